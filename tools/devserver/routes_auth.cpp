@@ -1,0 +1,8 @@
+#include "devserver.h"
+
+#include <httplib.h>
+
+void registerAuthRoutes(DevServer &server)
+{
+    (void)server;
+}

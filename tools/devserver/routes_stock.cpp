@@ -1,0 +1,8 @@
+#include "devserver.h"
+
+#include <httplib.h>
+
+void registerStockRoutes(DevServer &server)
+{
+    (void)server;
+}
