@@ -130,13 +130,17 @@ private:
         return status == Success && type != None;
     }
 
-    // The application window inside a window manager's frame: the one with WM_STATE.
+    // The application window inside a window manager's frame: the one with WM_STATE, or,
+    // before the manager has set that, the one with WM_CLASS.
     static Window clientOf(Display *d, Window w, int depth)
     {
-        static thread_local Atom wmState = None;
-        if (wmState == None)
-            wmState = XInternAtom(d, "WM_STATE", False);
-        if (hasProperty(d, w, wmState))
+        const Window managed = findWith(d, w, XInternAtom(d, "WM_STATE", False), depth);
+        return managed ? managed : findWith(d, w, XA_WM_CLASS, depth);
+    }
+
+    static Window findWith(Display *d, Window w, Atom property, int depth)
+    {
+        if (hasProperty(d, w, property))
             return w;
         if (depth == 0)
             return 0;
@@ -146,7 +150,7 @@ private:
             return 0;
         Window found = 0;
         for (unsigned int i = 0; i < count && !found; ++i)
-            found = clientOf(d, children[i], depth - 1);
+            found = findWith(d, children[i], property, depth - 1);
         if (children)
             XFree(children);
         return found;
