@@ -14,6 +14,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
 namespace {
 
 // Whether any mapping of the process contains the address.
@@ -52,14 +57,16 @@ private slots:
     void hungTdxWindowDoesNotBlock();
     void sendsToThsProcessWindowOnly();
     void sendsToChosenThsInstance();
+    void refusedAttachIsReported();
 };
 
 void TestLinkageX11::listsTwoTdxInstancesWithTitles()
 {
-    FixtureProcess first, second, hidden;
+    FixtureProcess first, second, hidden, decoy;
     QVERIFY(first.start(QStringLiteral("tdxw.exe"), {QStringLiteral("--title"), QStringLiteral("通达信金融终端 甲")}));
     QVERIFY(second.start(QStringLiteral("tdxw64.exe"), {QStringLiteral("--title"), QStringLiteral("通达信 乙")}));
     QVERIFY(hidden.start(QStringLiteral("tdxw.exe")));
+    QVERIFY(decoy.start(QStringLiteral("decoy"))); // a matching title in another process
     QVERIFY(!hidden.command(QStringLiteral("hide"), QStringLiteral("hidden")).isEmpty());
 
     ProcessUtils utils;
@@ -212,6 +219,34 @@ void TestLinkageX11::sendsToChosenThsInstance()
     QVERIFY(sender.sendToThs(QStringLiteral("600000")));
     QVERIFY(second.waitLine(QStringLiteral("record")).startsWith(QStringLiteral("record 11 600000")));
     QVERIFY(first.waitLine(QStringLiteral("record"), 100).isEmpty());
+}
+
+void TestLinkageX11::refusedAttachIsReported()
+{
+    FixtureProcess ths;
+    QVERIFY(ths.start(QStringLiteral("hexin.exe")));
+    // A process that someone already traces cannot be attached to.
+    QCOMPARE(ptrace(PTRACE_SEIZE, pid_t(ths.pid()), nullptr, nullptr), 0L);
+
+    auto handle = platform::ProcessAccess::system().open(ths.pid(), platform::ProcessAccess::ReadWrite);
+    QVERIFY(handle);
+    QCOMPARE(handle->allocate(8), 0u);
+    QCOMPARE(handle->lastError(), EPERM);
+    QVERIFY2(QString::fromStdString(handle->lastErrorText()).contains(QStringLiteral("refused")),
+             handle->lastErrorText().c_str());
+
+    StockCodeSender sender;
+    QSignalSpy failed(&sender, &StockCodeSender::sendFailed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Allocation in THS failed:.*refused")));
+    QVERIFY(!sender.sendToThs(QStringLiteral("600519")));
+    QCOMPARE(failed.at(0).at(2).toString(), QStringLiteral("在分配内存失败，错误码: %1").arg(EPERM));
+    QVERIFY(ths.lines().filter(QStringLiteral("record")).isEmpty());
+
+    QCOMPARE(ptrace(PTRACE_INTERRUPT, pid_t(ths.pid()), nullptr, nullptr), 0L);
+    int status = 0;
+    QCOMPARE(waitpid(pid_t(ths.pid()), &status, __WALL), pid_t(ths.pid()));
+    QCOMPARE(ptrace(PTRACE_DETACH, pid_t(ths.pid()), nullptr, nullptr), 0L);
+    QVERIFY(!ths.command(QStringLiteral("code 600000"), QStringLiteral("code")).isEmpty());
 }
 
 VELARIX_TEST_MAIN(TestLinkageX11)
