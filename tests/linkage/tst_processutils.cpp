@@ -35,6 +35,7 @@ private slots:
     void decodesThsCode();
     void readsThsPointerOncePerAttachment();
     void failedThsPointerReadDetaches();
+    void readRefusalIsReportedOnce();
 
     void attachByNameTriesBothTdxNames_data();
     void attachByNameTriesBothTdxNames();
@@ -211,6 +212,33 @@ void TestProcessUtils::failedThsPointerReadDetaches()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ReadProcessMemory failed. Error:"));
     QVERIFY(!utils.readThsStockCode(&code));
     QCOMPARE(processes->openHandles, 0);
+}
+
+namespace {
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.append(text);
+}
+} // namespace
+
+void TestProcessUtils::readRefusalIsReportedOnce()
+{
+    addTdx(10);
+    processes->process(10)->readRefused = true;
+    ProcessUtils utils(*processes, *windows);
+    QVERIFY(utils.setTdxOffset(QString::number(kOffset, 16)));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    QString code;
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(!utils.readTdxStockCode(&code));
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_warnings.size(), 1);
+    QVERIFY(g_warnings[0].startsWith(QStringLiteral("Reading process 10 refused:")));
+    QCOMPARE(processes->openHandles, 0);
+    QCOMPARE(processes->opens, 3); // every tick tries again
 }
 
 void TestProcessUtils::attachByNameTriesBothTdxNames_data()
