@@ -148,7 +148,7 @@ bool MemoryCredentialStore::readAll(const QStringList &keys, int, QHash<QString,
 void MemoryCredentialStore::write(const QString &key, const QString &value, Done done)
 {
     ++writeCount;
-    if (!answering) {
+    if (!answering || failWrites) {
         emit writeFailed(key, QStringLiteral("not answering"));
         if (done)
             done(false);

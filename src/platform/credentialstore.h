@@ -66,6 +66,7 @@ public:
     bool waitForWrites(int timeoutMs) override;
 
     QHash<QString, QString> entries;
-    bool answering = true;
+    bool answering = true;  // false: reads and writes fail, as with no service
+    bool failWrites = false;
     int writeCount = 0;
 };
