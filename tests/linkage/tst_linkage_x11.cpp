@@ -58,6 +58,7 @@ private slots:
     void sendsToThsProcessWindowOnly();
     void sendsToChosenThsInstance();
     void refusedAttachIsReported();
+    void allocatesInABusyProcess();
 };
 
 void TestLinkageX11::listsTwoTdxInstancesWithTitles()
@@ -247,6 +248,31 @@ void TestLinkageX11::refusedAttachIsReported()
     QCOMPARE(waitpid(pid_t(ths.pid()), &status, __WALL), pid_t(ths.pid()));
     QCOMPARE(ptrace(PTRACE_DETACH, pid_t(ths.pid()), nullptr, nullptr), 0L);
     QVERIFY(!ths.command(QStringLiteral("code 600000"), QStringLiteral("code")).isEmpty());
+}
+
+void TestLinkageX11::allocatesInABusyProcess()
+{
+    FixtureProcess tdx;
+    QVERIFY(tdx.start(QStringLiteral("tdxw64.exe")));
+    QVERIFY(!tdx.command(QStringLiteral("spin 300"), QStringLiteral("spinning")).isEmpty());
+
+    // Not inside a system call: the injected call needs an instruction of its own.
+    auto handle = platform::ProcessAccess::system().open(tdx.pid(), platform::ProcessAccess::ReadWrite);
+    QVERIFY(handle);
+    const uint64_t block = handle->allocate(64);
+    QVERIFY2(block != 0, handle->lastErrorText().c_str());
+    QVERIFY(isMapped(tdx.pid(), block));
+    const char data[] = "record";
+    QCOMPARE(handle->write(block, data, sizeof data), sizeof data);
+    char back[sizeof data] = {};
+    QCOMPARE(handle->read(block, back, sizeof back), sizeof back);
+    QCOMPARE(QByteArray(back), QByteArray(data));
+    QVERIFY(handle->release(block, 64));
+    QVERIFY(!isMapped(tdx.pid(), block));
+
+    // It goes on where it was: finishes its work and answers commands.
+    QVERIFY(!tdx.waitLine(QStringLiteral("awake")).isEmpty());
+    QVERIFY(!tdx.command(QStringLiteral("code 600519"), QStringLiteral("code")).isEmpty());
 }
 
 VELARIX_TEST_MAIN(TestLinkageX11)
