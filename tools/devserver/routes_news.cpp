@@ -123,7 +123,10 @@ NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QSt
     const QString company = companies()[(n.seq * 5) % companies().size()];
     const QString number = QString::number(10 + (n.seq * 37) % 90);
     n.title = title.isEmpty() ? QString::fromUtf8(t.title).arg(company, number) : title;
-    n.content = content.isEmpty() ? QString::fromUtf8(t.content).arg(company, number) : content;
+    if (!content.isEmpty())
+        n.content = content;
+    else // a given title is not paired with a generated text about something else
+        n.content = title.isEmpty() ? QString::fromUtf8(t.content).arg(company, number) : title;
     n.category = category.isEmpty() ? QString::fromUtf8(t.category) : category;
     n.source = category.isEmpty() || category == QString::fromUtf8(t.category) ? QString::fromUtf8(t.source)
                                                                                  : QStringLiteral("星河快讯");
@@ -320,7 +323,7 @@ void getNews(const httplib::Request &req, httplib::Response &res, const DevUser 
             continue;
         if (!keyword.isEmpty() && !mentions(n, keyword))
             continue;
-        if (interactiveOnly && n.category != QLatin1String("互动平台"))
+        if (interactiveOnly && n.category != QStringLiteral("互动平台"))
             continue;
         if (selectedOnly && std::none_of(keywords.begin(), keywords.end(), [&](const KeywordRec &k) {
                 return k.active && k.selected && mentions(n, k.keyword);
