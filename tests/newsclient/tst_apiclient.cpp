@@ -520,6 +520,19 @@ private slots:
         QVERIFY(log[0].endsWith("\n服务器地址: " + base + ")"));
     }
 
+    void emptyServerAddressIsAnOrdinaryNetworkError()
+    {
+        ApiClient c;
+        c.setBaseUrl("");
+        QStringList log;
+        recordSignals(&c, &log);
+        c.getNews(1, 200);
+        waitForSignals(log, 1);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith("networkError(网络错误 ("), qPrintable(log[0]));
+        QCOMPARE(c.pendingRequestCount(), 0);
+    }
+
     void updateIdComesFromTheUrl()
     {
         m_server.scriptReply("PUT", "/newsapi/keywords/7", {200, "{\"data\":{\"id\":99}}"});
