@@ -117,8 +117,10 @@ private:
     QMap<QString, QString> getAuthHeaders() const;
     void watchReply(QNetworkReply *reply, void (AuthManager::*slot)());
     QString failureText(QNetworkReply *reply) const;
-    // The reply behind a finished slot, or null when the error handler already reported it.
-    QNetworkReply *takeReply(bool *alreadyReported);
+    // Takes the sender reply (deleted later); true with its JSON when it succeeded, else reports
+    // an unreported failure through fail.
+    bool readReply(QJsonObject *root, const std::function<void(const QString &)> &fail);
+    void reportPlainOutcome(const QJsonObject &root, void (AuthManager::*signal)(bool, const QString &));
 
     void processLoginResponse(const QJsonObject &root);
     void processApiKeyResponse(const QJsonObject &root);
@@ -148,8 +150,6 @@ private:
     AuthConfig storedConfig;
     int storedSessionTimeoutHours = 24;
     bool configLoaded = false;
-    // The key of the access-key sign-in in flight; it becomes the stored key only on success.
-    QString pendingApiKey;
     int timeoutOverrideMs = 0;
     std::function<void(int)> pauseFunction;
 };
