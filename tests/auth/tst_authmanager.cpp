@@ -39,7 +39,7 @@ public:
     QStringList settle(int timeoutMs = 3000)
     {
         testsupport::waitFor([this] { return !lines.isEmpty(); }, timeoutMs);
-        QTest::qWait(60);
+        QTest::qWait(30);
         return lines;
     }
     QStringList lines;
