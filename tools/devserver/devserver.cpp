@@ -118,20 +118,6 @@ DevServer::DevServer()
                 break;
             }
     });
-    // --- request bodies in the log (auth) ---
-    // httplib reads a request body only after the pre-routing handler, so the log gets it here,
-    // once a route has read it. Scripted replies answer before the body is read: theirs stay empty.
-    m_http->set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
-        if (req.body.empty())
-            return;
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
-            if (it->body.empty() && it->method == req.method && it->path == req.path) {
-                it->body = req.body;
-                break;
-            }
-    });
-    // --- end request bodies ---
     registerCoreRoutes();
     registerNewsRoutes(*this);
     registerAuthRoutes(*this);
