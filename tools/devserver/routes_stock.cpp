@@ -353,7 +353,7 @@ void registerStockRoutes(DevServer &server)
             return fail(res, 400, "缺少股票代码");
         const FixtureStock *s = findStock(code);
         if (!s)
-            return fail(res, 404, QString("未找到股票 %1 的数据").arg(code));
+            return fail(res, 404, QString("股票 %1 无数据").arg(code));
         const QDate day = requestDate(req);
         ok(res, QJsonObject{{"basic_info", basicInfoJson(*s)},
                             {"limit_stats", limitStatsJson(*s, day)},
@@ -367,11 +367,11 @@ void registerStockRoutes(DevServer &server)
             return fail(res, 400, "缺少股票代码");
         const FixtureStock *s = findStock(code);
         if (!s || s->limitDaysAgo < 0)
-            return fail(res, 404, QString("未找到 %1 的涨停记录").arg(code));
+            return fail(res, 404, QString("LIMIT UP RECORD NOT FOUND: %1").arg(code));
         const QDate last = tradingDay(s->limitDaysAgo);
         const QString date = param(req, "date");
         if (!date.isEmpty() && date != last.toString("yyyy-MM-dd"))
-            return fail(res, 404, QString("%1 在 %2 无涨停记录").arg(code, date));
+            return fail(res, 404, QString("LIMIT UP RECORD NOT FOUND: %1 %2").arg(code, date));
         int seq = 1;
         for (const FixtureStock &other : fixtureStocks()) {
             if (&other == s)
