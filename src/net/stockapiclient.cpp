@@ -194,10 +194,12 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     reply->setProperty(kRequestType, requestType);
     connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
 
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, reply] { onRequestTimeout(reply); });
-    timer->start(m_timeoutMs);
+    if (m_timeoutMs > 0) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, reply] { onRequestTimeout(reply); });
+        timer->start(m_timeoutMs);
+    }
 }
 
 void StockApiClient::onRequestTimeout(QNetworkReply *reply)

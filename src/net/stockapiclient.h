@@ -41,6 +41,7 @@ public:
     void removeFromBlacklist(const QString &stockCode);
 
     // Time-out of each request from its own start; a request still unanswered then is aborted.
+    // 0 or less: no time-out.
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }
     int requestTimeout() const { return m_timeoutMs; }
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSignalSpy>
 
 using stocktest::Recorder;
 
@@ -446,6 +447,46 @@ private slots:
         invoke(client, op);
         QVERIFY(rec.wait());
         QVERIFY2(stocktest::matches(rec.events, expected), qPrintable(rec.events.join(" ; ")));
+    }
+
+    void oneArgumentErrorFormConnectsBySignature()
+    {
+        server.scriptReply("GET", "/stockhelper/theme_stocks", {200, R"({"success":false,"error":"拒绝"})"});
+        StockApiClient client;
+        QSignalSpy spy(&client, SIGNAL(queryError(QString)));
+        QVERIFY(spy.isValid());
+        client.getThemeStocks("600519");
+        QVERIFY(spy.wait(3000));
+        QCOMPARE(spy.at(0).at(0).toString(), QString("拒绝"));
+    }
+
+    void fixtureStocksReadThroughTheRules_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"600519", "688981", "000001", "002888", "300750", "301236", "920002", "920118"})
+            QTest::newRow(code) << code;
+    }
+    void fixtureStocksReadThroughTheRules()
+    {
+        QFETCH(QString, code);
+        StockApiClient client;
+        Recorder rec(&client);
+        client.getComprehensiveInfo(code, "");
+        client.getThemeStocks(code);
+        QVERIFY(rec.wait(2));
+        QVERIFY2(rec.events.contains("comprehensiveInfoReceived(" + code + ")"), qPrintable(rec.events.join(";")));
+        const StockInfo &b = rec.comprehensive.basicInfo;
+        QVERIFY(!b.stockName.isEmpty());
+        QVERIFY(b.marketCap.toDouble() > 0);
+        QVERIFY(!b.floatShares.isEmpty());
+        QVERIFY(!b.reportQuarter.isEmpty());
+        QVERIFY(rec.comprehensive.limitStats.ma5Price > 0);
+        QVERIFY(!rec.comprehensive.limitStats.trendSignals.isEmpty());
+        if (!b.actualDate.isEmpty())
+            QVERIFY(b.openPrice > 0 && !b.limitUpPrice.isEmpty());
+        QVERIFY(!rec.themes.isEmpty());
+        QCOMPARE(rec.themes[0].stockCode, code);
+        QVERIFY(!rec.themes[0].sectorName.isEmpty());
     }
 
     void connectionRefusedShowsQtErrorNumber()
