@@ -360,6 +360,7 @@ void DevServer::registerCoreRoutes()
         o["status"] = "ok";
         o["success"] = true;
         o["message"] = "服务运行正常";
+        o["version"] = "2.0.1-dev";
         o["timestamp"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         devjson::send(res, 200, o);
     });
