@@ -20,10 +20,10 @@ StockApiConfig::~StockApiConfig() = default;
 void StockApiConfig::reload()
 {
     m_serverUrl = ConfigManager::instance()->getServerUrl();
-    m_deviceId = generateDeviceId();
-    m_deviceName = getDeviceName();
-    m_deviceType = getDeviceType();
-    m_osInfo = getOsInfo();
+    m_deviceId = DeviceInfo::generateDeviceId();
+    m_deviceName = DeviceInfo::getDeviceName();
+    m_deviceType = DeviceInfo::getDeviceType();
+    m_osInfo = DeviceInfo::getOsInfo();
 }
 
 QString StockApiConfig::serverUrl() const
