@@ -33,6 +33,13 @@ QString encodeQuery(const QList<QPair<QString, QString>> &items)
     return out;
 }
 
+// A null array would drop the header; an empty value is still sent.
+QByteArray headerValue(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
 bool isKeywordChange(const QString &type)
 {
     return type == QLatin1String("addKeyword") || type == QLatin1String("updateKeyword")
@@ -275,16 +282,16 @@ void ApiClient::makeRequest(const QString &requestType, const QString &path, con
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("User-Agent", "VelarixApp/2.0");
     if (!m_sessionToken.isEmpty()) {
-        request.setRawHeader("X-Session-Token", m_sessionToken.toUtf8());
+        request.setRawHeader("X-Session-Token", headerValue(m_sessionToken));
     } else {
         if (!m_apiKey.isEmpty())
-            request.setRawHeader("X-API-Key", m_apiKey.toUtf8());
+            request.setRawHeader("X-API-Key", headerValue(m_apiKey));
         if (!m_deviceId.isEmpty()) {
-            request.setRawHeader("X-Device-ID", m_deviceId.toUtf8());
-            request.setRawHeader("X-Device-Name", m_deviceName.toUtf8());
-            request.setRawHeader("X-Device-Type", m_deviceType.toUtf8());
-            request.setRawHeader("X-OS-Info", m_osInfo.toUtf8());
-            request.setRawHeader("X-App-Version", m_appVersion.toUtf8());
+            request.setRawHeader("X-Device-ID", headerValue(m_deviceId));
+            request.setRawHeader("X-Device-Name", headerValue(m_deviceName));
+            request.setRawHeader("X-Device-Type", headerValue(m_deviceType));
+            request.setRawHeader("X-OS-Info", headerValue(m_osInfo));
+            request.setRawHeader("X-App-Version", headerValue(m_appVersion));
         }
     }
 

@@ -114,6 +114,7 @@ public:
 private:
     void registerCoreRoutes();
     bool serveScripted(const httplib::Request &req, httplib::Response &res);
+    void answerScripted(httplib::Response &res);
 
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;
