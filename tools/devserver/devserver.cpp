@@ -118,19 +118,6 @@ DevServer::DevServer()
                 break;
             }
     });
-    // A request's body is read only after pre-routing; it joins the request's record here.
-    m_http->set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
-        if (req.body.empty())
-            return;
-        const std::string port = req.get_header_value("REMOTE_PORT");
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
-            if (it->method == req.method && it->target == req.target && it->header("REMOTE_PORT") == port) {
-                if (it->body.empty())
-                    it->body = req.body;
-                break;
-            }
-    });
     registerCoreRoutes();
     registerNewsRoutes(*this);
     registerAuthRoutes(*this);
