@@ -1,6 +1,8 @@
 // The main window against the stand-in service: construction, sign-in, the news road,
 // catching up after a gap, and the announcement of fresh items.
 
+#include "account/enhancedlogindialog.h"
+#include "account/loginmethoddialog.h"
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "devserver.h"
@@ -13,6 +15,8 @@
 #include <QEventLoop>
 #include <QAction>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QLabel>
@@ -184,6 +188,33 @@ private slots:
         QVERIFY(refreshTimer(*w)->isActive());
         // 8 s in the settings, never below 10 s.
         QCOMPARE(refreshTimer(*w)->interval(), 10000);
+    }
+
+    void emailSignInThroughTheDialogShowsTheWindow()
+    {
+        // Nothing stored: the method choice comes up; "下一步" on it opens the sign-in
+        // dialog on the e-mail tab.
+        answerer->setHandler([](QWidget *widget) {
+            if (auto *choice = qobject_cast<LoginMethodDialog *>(widget)) {
+                choice->accept();
+                return true;
+            }
+            return false;
+        });
+        VelarixApp w;
+        EnhancedLoginDialog *dialog = nullptr;
+        QVERIFY(waitFor([&] { return (dialog = w.findChild<EnhancedLoginDialog *>()) && dialog->isVisible(); }, 3000));
+        answerer->setHandler({});
+        QCOMPARE(answerer->seen().first().title, QStringLiteral("选择登录方式"));
+        QCOMPARE(dialog->currentTab(), 0);
+        dialog->findChild<QLineEdit *>("emailEdit")->setText(QStringLiteral("demo@example.com"));
+        dialog->findChild<QLineEdit *>("passwordEdit")->setText(QStringLiteral("demo1234"));
+        answerer->clear();
+        QTest::mouseClick(dialog->findChild<QPushButton *>("emailLoginButton"), Qt::LeftButton);
+        QVERIFY2(waitFor([&] { return w.isVisible(); }, 5000), qPrintable(answerer->texts().join('|')));
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!w.findChild<QAction *>("actionLogin")->isVisible());
+        QVERIFY(waitFor([&] { return newsTable(w)->rowCount() > 0; }, 3000));
     }
 
     void timerRoad()
