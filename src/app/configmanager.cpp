@@ -2,6 +2,7 @@
 
 #include "platform/credentialstore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -42,22 +43,33 @@ ConfigManager *ConfigManager::instance()
             qWarning("Settings folder %s could not be created; settings will not be saved", qPrintable(dir));
         self = new ConfigManager(dir + QStringLiteral("/velarix.ini"),
                                  std::make_unique<KeychainCredentialStore>());
+        // Never deleted: this is the last chance for writes still under way.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, self, [] { self->flush(); });
     }
     return self;
 }
 
 ConfigManager::ConfigManager(const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent)
-    : QObject(parent), settings(new QSettings(iniPath, QSettings::IniFormat)), m_store(std::move(secrets))
+    : QObject(parent), m_store(std::move(secrets))
 {
-    settings->setIniCodec("UTF-8");
+    openSettings(iniPath);
     loadSecrets();
+}
+
+void ConfigManager::openSettings(const QString &path)
+{
+    // A new object on the same file shares the unsaved values of the old one (Qt keeps
+    // one cache per file and process); it only starts with a fresh status.
+    auto *fresh = new QSettings(path, QSettings::IniFormat);
+    fresh->setIniCodec("UTF-8");
+    delete settings;
+    settings = fresh;
 }
 
 ConfigManager::~ConfigManager()
 {
-    sync();
-    if (m_store)
-        m_store->waitForWrites(1000);
+    flush(1000);
     delete settings;
 }
 
@@ -68,6 +80,11 @@ QString ConfigManager::fileName() const
 
 bool ConfigManager::sync()
 {
+    m_syncQueued = false;
+    // QSettings keeps an error status for good, even after later writes succeed;
+    // start over to learn whether this write works.
+    if (settings->status() != QSettings::NoError)
+        openSettings(settings->fileName());
     settings->sync();
     if (settings->status() != QSettings::NoError) {
         qWarning("Settings could not be written to %s (%s)", qPrintable(settings->fileName()),
@@ -90,6 +107,18 @@ QVariant ConfigManager::value(const QString &key, const QVariant &def) const
 void ConfigManager::setValue(const QString &key, const QVariant &v)
 {
     settings->setValue(key, v);
+    // QSettings writes changes from the event loop by itself, but keeps any failure to
+    // itself; writing them here instead reports it.
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        QMetaObject::invokeMethod(this, [this] { if (m_syncQueued) sync(); }, Qt::QueuedConnection);
+    }
+}
+
+bool ConfigManager::flush(int timeoutMs)
+{
+    const bool written = sync();
+    return waitForSecretWrites(timeoutMs) && written;
 }
 
 QPoint ConfigManager::positionPair(const QString &group) const

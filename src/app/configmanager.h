@@ -36,6 +36,9 @@ public:
     // could not be written.
     bool sync();
     void resetToDefaults();
+    // sync() and a bounded wait for the secrets still on their way to the credential
+    // store; instance() does this when the application is about to quit.
+    bool flush(int timeoutMs = 1500);
 
     QString fileName() const;
 
@@ -198,6 +201,7 @@ signals:
 private:
     QVariant value(const QString &key, const QVariant &def) const;
     void setValue(const QString &key, const QVariant &v);
+    void openSettings(const QString &path);
     QPoint positionPair(const QString &group) const;
     void setPositionPair(const QString &group, QPoint p);
 
@@ -211,4 +215,5 @@ private:
     QHash<QString, QString> m_secrets;
     bool m_secretsPersistent = false;
     bool m_warnedVolatile = false;
+    bool m_syncQueued = false;
 };

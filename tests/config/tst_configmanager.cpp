@@ -429,8 +429,13 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("Settings could not be written to .*not-a-folder")));
         QVERIFY(!cfg.sync());
-        // The value is still answered from memory.
+        // The value is still answered from memory, and reaches the file once it can.
         QCOMPARE(cfg.getUsername(), QStringLiteral("lost?"));
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        QVERIFY(cfg.sync());
+        QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.value("Auth/Username").toString(), QStringLiteral("lost?"));
     }
 
     void snapshotMatchesTheStoreReset()
