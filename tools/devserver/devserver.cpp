@@ -19,6 +19,10 @@ std::string lower(std::string s)
     return s;
 }
 
+// The scripted reply taken for the request this worker thread is handling.
+thread_local std::optional<ScriptedReply> t_scripted;
+const char *const kScriptedRoute = "/__scripted_reply__";
+
 std::string randomHex(int bytes)
 {
     QByteArray raw = QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122();
@@ -92,13 +96,27 @@ DevServer::DevServer()
         for (const auto &h : req.headers)
             rec.headers.insert(h);
         rec.body = req.body;
+        rec.target = req.target;
         {
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_requests.push_back(std::move(rec));
         }
         m_logCond.notify_all();
-        return serveScripted(req, res) ? httplib::Server::HandlerResponse::Handled
-                                       : httplib::Server::HandlerResponse::Unhandled;
+        serveScripted(req, res);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // A request's body is read only after pre-routing; it joins the request's record here.
+    m_http->set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        if (req.body.empty())
+            return;
+        const std::string port = req.get_header_value("REMOTE_PORT");
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+            if (it->method == req.method && it->target == req.target && it->header("REMOTE_PORT") == port) {
+                if (it->body.empty())
+                    it->body = req.body;
+                break;
+            }
     });
     registerCoreRoutes();
     registerNewsRoutes(*this);
@@ -195,7 +213,7 @@ void DevServer::clearScripts()
     m_scripts.clear();
 }
 
-bool DevServer::serveScripted(const httplib::Request &req, httplib::Response &res)
+bool DevServer::serveScripted(const httplib::Request &req, httplib::Response &)
 {
     ScriptedReply reply;
     {
@@ -208,17 +226,31 @@ bool DevServer::serveScripted(const httplib::Request &req, httplib::Response &re
         reply = it->second.front();
         it->second.pop_front();
     }
+    // Answered by the scripted route, after httplib has read the body: so the body is
+    // recorded and an unread body cannot spoil the next request on the connection.
+    t_scripted = reply;
+    const_cast<httplib::Request &>(req).path = kScriptedRoute;
+    return true;
+}
+
+void DevServer::answerScripted(httplib::Response &res)
+{
+    if (!t_scripted) {
+        res.status = 404;
+        return;
+    }
+    const ScriptedReply reply = *t_scripted;
+    t_scripted.reset();
     if (reply.noAnswer) {
         while (!m_stopping)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         res.status = 503;
-        return true;
+        return;
     }
     for (int waited = 0; waited < reply.delayMs && !m_stopping; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType.c_str());
-    return true;
 }
 
 DevUser DevServer::addUser(const std::string &username, const std::string &email, const std::string &password)
@@ -341,11 +373,19 @@ std::shared_ptr<void> &DevServer::groupState(const std::string &name)
 
 void DevServer::registerCoreRoutes()
 {
+    const auto scripted = [this](const httplib::Request &, httplib::Response &res) { answerScripted(res); };
+    m_http->Get(kScriptedRoute, scripted);
+    m_http->Post(kScriptedRoute, scripted);
+    m_http->Put(kScriptedRoute, scripted);
+    m_http->Patch(kScriptedRoute, scripted);
+    m_http->Delete(kScriptedRoute, scripted);
+    m_http->Options(kScriptedRoute, scripted);
     m_http->Get("/newsapi/health", [](const httplib::Request &, httplib::Response &res) {
         QJsonObject o;
         o["status"] = "ok";
         o["success"] = true;
         o["message"] = "服务运行正常";
+        o["version"] = "2.0.1-dev";
         o["timestamp"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         devjson::send(res, 200, o);
     });

@@ -33,6 +33,7 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> query;     // decoded
     std::multimap<std::string, std::string> headers;   // names as sent
     std::string body;
+    std::string target;                                // path and query as sent, still encoded
     std::string queryValue(const std::string &key) const;
     std::string header(const std::string &name) const; // case-insensitive
     bool hasHeader(const std::string &name) const;
@@ -113,6 +114,7 @@ public:
 private:
     void registerCoreRoutes();
     bool serveScripted(const httplib::Request &req, httplib::Response &res);
+    void answerScripted(httplib::Response &res);
 
     std::unique_ptr<httplib::Server> m_http;
     std::thread m_thread;

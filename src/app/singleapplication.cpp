@@ -1,0 +1,181 @@
+#include "singleapplication.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QSharedMemory>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+const QByteArray kShowWindow = QByteArrayLiteral("SHOW_WINDOW");
+constexpr int kConnectWaitMs = 1000;
+constexpr int kWriteWaitMs = 1000;
+constexpr int kRequestWaitMs = 3000;
+constexpr int kStartGateWaitMs = 3000;
+
+QString exceptionBoxText(std::exception_ptr exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception &e) {
+        return QStringLiteral("程序运行过程中发生异常:\n%1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("程序运行过程中发生未知异常");
+    }
+}
+} // namespace
+
+SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
+    : QApplication(argc, argv)
+{
+    m_key = key.isEmpty() ? applicationName() : key;
+    m_sharedMemoryKey = m_key + QStringLiteral("_SharedMemory");
+    m_serverName = m_key + QStringLiteral("_LocalServer");
+    m_sharedMemory = new QSharedMemory(m_sharedMemoryKey, this);
+
+    // Copies that start together take turns, so the clean-up of a stale segment below
+    // cannot remove the segment another copy has just created. A crashed holder's lock
+    // is stale at once (its process is gone).
+    const QString gatePath = QDir::tempPath() + QLatin1Char('/') + m_key + QStringLiteral("_StartGate.lock");
+    QLockFile gate(gatePath);
+    const bool gated = gate.tryLock(kStartGateWaitMs);
+    if (!gated)
+        qWarning("SingleApplication: start gate %s not taken; testing for a running copy anyway",
+                 qPrintable(gatePath));
+
+    // System V memory outlives a crashed owner. Attaching and detaching again removes
+    // such a segment when nobody else is attached, and leaves a live copy's alone.
+    if (m_sharedMemory->attach())
+        m_sharedMemory->detach();
+
+    if (m_sharedMemory->create(8)) {
+        startServer();
+    } else if (m_sharedMemory->error() == QSharedMemory::AlreadyExists) {
+        m_running = true;
+    } else {
+        qWarning("SingleApplication: cannot create the segment %s (%s); running without the single-instance guard",
+                 qPrintable(m_sharedMemoryKey), qPrintable(m_sharedMemory->errorString()));
+        startServer();
+    }
+    if (gated)
+        gate.unlock();
+
+    if (m_running)
+        askRunningCopyToShow();
+}
+
+SingleApplication::~SingleApplication()
+{
+    if (m_sharedMemory) {
+        m_sharedMemory->detach();
+        delete m_sharedMemory;
+        m_sharedMemory = nullptr;
+    }
+    if (m_localServer) {
+        m_localServer->close();
+        delete m_localServer;
+        m_localServer = nullptr;
+    }
+}
+
+void SingleApplication::startServer()
+{
+    m_localServer = new QLocalServer(this);
+    // Only this user's programs may ask this copy to show itself.
+    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_localServer, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
+    QLocalServer::removeServer(m_serverName);
+    if (!m_localServer->listen(m_serverName))
+        qWarning("SingleApplication: cannot listen on %s (%s); later starts cannot bring this copy forward",
+                 qPrintable(m_serverName), qPrintable(m_localServer->errorString()));
+}
+
+void SingleApplication::askRunningCopyToShow()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+    if (!socket.waitForConnected(kConnectWaitMs)) {
+        qWarning("SingleApplication: another copy runs but %s does not answer (%s)", qPrintable(m_serverName),
+                 qPrintable(socket.errorString()));
+        return;
+    }
+    socket.write(kShowWindow);
+    if (!socket.waitForBytesWritten(kWriteWaitMs))
+        qWarning("SingleApplication: the show request was not delivered (%s)", qPrintable(socket.errorString()));
+    socket.disconnectFromServer();
+}
+
+void SingleApplication::showMainWindow()
+{
+    emit instanceStarted();
+}
+
+void SingleApplication::onNewConnection()
+{
+    if (!m_localServer)
+        return;
+    while (QLocalSocket *socket = m_localServer->nextPendingConnection()) {
+        // The request is read as it arrives: a client that sends nothing must not freeze
+        // the window while it is waited for.
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { closeRequest(socket); });
+        QTimer::singleShot(kRequestWaitMs, socket, [this, socket] { closeRequest(socket); });
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
+    }
+}
+
+void SingleApplication::readRequest(QLocalSocket *socket)
+{
+    const QString text = QString::fromUtf8(socket->readAll());
+    closeRequest(socket);
+    if (text == QLatin1String(kShowWindow))
+        emit instanceStarted();
+}
+
+void SingleApplication::closeRequest(QLocalSocket *socket)
+{
+    socket->disconnect(this);
+    socket->disconnectFromServer();
+    socket->deleteLater();
+}
+
+bool SingleApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        exceptionEscaped(exceptionBoxText(std::current_exception()));
+    }
+    return false;
+}
+
+void SingleApplication::exceptionEscaped(const QString &boxText)
+{
+    qWarning("SingleApplication: %s", qPrintable(boxText));
+    if (m_exceptionEscaped)
+        return; // the first one is the one the user sees
+    m_exceptionEscaped = true;
+    m_exceptionText = boxText;
+    exit(1);
+}
+
+int SingleApplication::execGuarded()
+{
+    int result = 0;
+    if (!m_exceptionEscaped) { // one that escaped before the loop ends the program too
+        try {
+            result = exec();
+        } catch (...) {
+            exceptionEscaped(exceptionBoxText(std::current_exception()));
+        }
+    }
+    if (!m_exceptionEscaped)
+        return result;
+    QMessageBox::critical(nullptr, QStringLiteral("程序异常"), m_exceptionText, QMessageBox::Ok);
+    return 1;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+class QSharedMemory;
+
+// The application object, and the guard that keeps one copy of the program running:
+// a named shared-memory segment marks the running copy, and a named local server lets
+// a later start ask it to show its window ("SHOW_WINDOW").
+//
+// It also ends the program cleanly when an exception escapes an event handler: Qt cannot
+// carry exceptions through its event loop, so they are caught in notify().
+class SingleApplication : public QApplication {
+    Q_OBJECT
+public:
+    // key: the instance key; empty means the application name.
+    SingleApplication(int &argc, char **argv, const QString &key);
+    ~SingleApplication() override;
+
+    // True when another copy already ran when this one was constructed.
+    bool isRunning() const { return m_running; }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Runs the event loop. When an exception escaped an event handler, the loop ends,
+    // the box "程序异常" tells the user, and the result is 1.
+    int execGuarded();
+
+signals:
+    // Another start of the program asked this copy to show its window.
+    void instanceStarted();
+
+public slots:
+    void showMainWindow();
+    void onNewConnection();
+
+private:
+    void startServer();
+    void askRunningCopyToShow();
+    void readRequest(QLocalSocket *socket);
+    void closeRequest(QLocalSocket *socket);
+    void exceptionEscaped(const QString &boxText);
+
+    QString m_key;
+    QString m_sharedMemoryKey;
+    QString m_serverName;
+    QSharedMemory *m_sharedMemory = nullptr;
+    QLocalServer *m_localServer = nullptr;
+    bool m_running = false;
+
+    bool m_exceptionEscaped = false;
+    QString m_exceptionText;
+};

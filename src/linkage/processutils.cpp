@@ -1,0 +1,235 @@
+#include "processutils.h"
+
+#include "platform/processaccess.h"
+#include "platform/windowsystem.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+const QStringList kTdxExecutables{QStringLiteral("tdxw.exe"), QStringLiteral("tdxw64.exe")};
+const QStringList kThsExecutables{QStringLiteral("hexin.exe")};
+
+bool parseOffset(const QString &hexText, quint32 &offset)
+{
+    bool ok = false;
+    offset = hexText.toUInt(&ok, 16);
+    if (!ok)
+        offset = 0;
+    return ok;
+}
+
+// Text up to the first zero byte, trimmed.
+QString decodeCode(const char *bytes, int size)
+{
+    const int length = int(qstrnlen(bytes, uint(size)));
+    return QString::fromUtf8(bytes, length).trimmed();
+}
+
+} // namespace
+
+ProcessUtils::ProcessUtils(QObject *parent)
+    : ProcessUtils(platform::ProcessAccess::system(), platform::WindowSystem::system(), parent)
+{
+}
+
+ProcessUtils::ProcessUtils(platform::ProcessAccess &processes, platform::WindowSystem &windows, QObject *parent)
+    : QObject(parent), m_processes(processes), m_windows(windows)
+{
+}
+
+ProcessUtils::~ProcessUtils() = default;
+
+QList<ProcessInfo> ProcessUtils::findTdxProcesses()
+{
+    return findProcesses(kTdxExecutables, QStringLiteral("通达信"));
+}
+
+QList<ProcessInfo> ProcessUtils::findThsProcesses()
+{
+    return findProcesses(kThsExecutables, QStringLiteral("同花顺"));
+}
+
+QList<ProcessInfo> ProcessUtils::findProcesses(const QStringList &exeNames, const QString &titleText)
+{
+    QList<ProcessInfo> result;
+    std::vector<platform::ProcessEntry> entries;
+    if (!m_processes.listProcesses(entries))
+        return result;
+    for (const platform::ProcessEntry &entry : entries) {
+        if (!exeNames.contains(QString::fromStdString(platform::asciiLower(entry.name))))
+            continue;
+        ProcessInfo info;
+        info.pid = entry.pid;
+        info.path = QString::fromStdString(m_processes.executablePath(entry.pid));
+        result.append(info);
+    }
+    if (result.isEmpty())
+        return result;
+
+    // The first visible window of each process whose title has the program's name.
+    std::vector<platform::WindowInfo> windows;
+    m_windows.topLevelWindows(windows);
+    QHash<quint32, QString> titles;
+    for (const platform::WindowInfo &w : windows) {
+        if (!w.visible || titles.contains(w.pid))
+            continue;
+        const QString title = QString::fromStdString(w.title);
+        if (!title.isEmpty() && title.contains(titleText))
+            titles.insert(w.pid, title);
+    }
+    for (ProcessInfo &info : result)
+        info.title = titles.value(info.pid);
+    return result;
+}
+
+bool ProcessUtils::setTdxOffset(const QString &hexText) { return parseOffset(hexText, tdxOffset); }
+
+bool ProcessUtils::setThsOffset(const QString &hexText) { return parseOffset(hexText, thsOffset); }
+
+std::unique_ptr<platform::ProcessHandle> ProcessUtils::openProcessByName(const QStringList &exeNames)
+{
+    std::vector<platform::ProcessEntry> entries;
+    if (!m_processes.listProcesses(entries))
+        return nullptr;
+    for (const QString &name : exeNames) {
+        for (const platform::ProcessEntry &entry : entries) {
+            if (QString::fromStdString(platform::asciiLower(entry.name)) != name)
+                continue;
+            int error = 0;
+            auto handle = m_processes.open(entry.pid, platform::ProcessAccess::ReadOnly, &error);
+            if (!handle)
+                qWarning() << "Cannot open process" << entry.pid << name << "error" << error
+                           << std::strerror(error);
+            return handle;
+        }
+    }
+    return nullptr;
+}
+
+bool ProcessUtils::attach(std::unique_ptr<platform::ProcessHandle> &process, quint64 &moduleBase, quint32 pid,
+                          const QStringList &exeNames, bool tdx)
+{
+    process.reset(); // never two handles of one program
+    if (pid != 0) {
+        int error = 0;
+        process = m_processes.open(pid, platform::ProcessAccess::ReadOnly, &error);
+        if (!process)
+            qWarning() << "Cannot open process" << pid << "error" << error << std::strerror(error);
+    } else {
+        process = openProcessByName(exeNames);
+    }
+    if (!process)
+        return false;
+
+    const platform::Bitness bitness = process->bitness();
+    if (bitness == platform::Bitness::Unknown) {
+        qWarning() << "Cannot determine process architecture" << QString::fromStdString(process->lastErrorText());
+        process.reset();
+        return false;
+    }
+    const char *moduleName = !tdx ? "hexin.exe" : bitness == platform::Bitness::Bits32 ? "Viewthem.dll"
+                                                                                         : "Viewthem64.dll";
+    const quint64 base = process->moduleBase(moduleName);
+    if (base == 0) {
+        qWarning() << moduleName << "not found in process" << process->pid();
+        process.reset();
+        return false;
+    }
+    moduleBase = base;
+    return true;
+}
+
+bool ProcessUtils::attachTdx(quint32 pid)
+{
+    return attach(tdxProcess, tdxModuleBase, tdxPid ? tdxPid : pid, kTdxExecutables, true);
+}
+
+bool ProcessUtils::attachThs(quint32 pid)
+{
+    thsCodeAddress = 0; // a new attachment reads the pointer afresh
+    return attach(thsProcess, thsModuleBase, thsPid ? thsPid : pid, kThsExecutables, false);
+}
+
+bool ProcessUtils::readTdxStockCode(QString *code)
+{
+    if (tdxOffset == 0)
+        return false;
+    if ((!tdxProcess || tdxModuleBase == 0) && (!attachTdx(0) || tdxModuleBase == 0))
+        return false;
+
+    char buffer[7] = {};
+    if (tdxProcess->read(tdxModuleBase + tdxOffset, buffer, 6) < 6) {
+        tdxProcess.reset();
+        return false;
+    }
+    const QString text = decodeCode(buffer, 6);
+    if (code)
+        *code = text;
+    if (!isValidCode(text)) {
+        tdxProcess.reset();
+        return false;
+    }
+    return true;
+}
+
+bool ProcessUtils::readThsStockCode(QString *code)
+{
+    if (thsOffset == 0)
+        return false;
+    if ((!thsProcess || thsModuleBase == 0) && (!attachThs(0) || thsModuleBase == 0))
+        return false;
+
+    if (thsCodeAddress == 0) {
+        quint32 pointer = 0;
+        if (thsProcess->read(thsModuleBase + thsOffset, &pointer, sizeof pointer) < sizeof pointer) {
+            qWarning() << "ReadProcessMemory failed. Error:" << thsProcess->lastError()
+                       << QString::fromStdString(thsProcess->lastErrorText());
+            thsCodeAddress = 0;
+            thsProcess.reset();
+            return false;
+        }
+        thsCodeAddress = pointer;
+    }
+    char buffer[8] = {};
+    if (thsProcess->read(thsCodeAddress, buffer, sizeof buffer) < sizeof buffer) {
+        thsProcess.reset();
+        thsCodeAddress = 0;
+        return false;
+    }
+    // The market byte is a byte, not text: drop it before decoding.
+    const int length = int(qstrnlen(buffer, sizeof buffer));
+    const QString text = length > 0 ? decodeCode(buffer + 1, length - 1) : QString();
+    if (code)
+        *code = text;
+    if (!isValidCode(text)) {
+        thsProcess.reset();
+        thsCodeAddress = 0;
+        return false;
+    }
+    return true;
+}
+
+void ProcessUtils::reset()
+{
+    tdxProcess.reset();
+    thsProcess.reset();
+    tdxModuleBase = 0;
+    thsModuleBase = 0;
+    thsCodeAddress = 0;
+    tdxOffset = 0;
+    thsOffset = 0;
+}
+
+bool ProcessUtils::isValidCode(const QString &code)
+{
+    if (code.size() != 6)
+        return false;
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// Records of the news service and the rules that read them from the server's JSON.
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+struct NewsData {
+    QString id;
+    QString title;
+    QString content;
+    QString source;
+    QString category;
+    QString url;
+    QDateTime publishTime;
+    bool hasKeywords = false;
+    QStringList matchedKeywords;
+};
+
+struct KeywordData {
+    int id = 0;
+    QString keyword;
+    bool isActive = false;
+    bool isSelected = false;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+};
+
+// One device of the account; no reply of the service fills it yet.
+struct DeviceData {
+    QString deviceId;
+    QString deviceName;
+    QString deviceType;
+    QString osInfo;
+    QDateTime lastActive;
+    bool isCurrent = false;
+};
+
+Q_DECLARE_METATYPE(NewsData)
+Q_DECLARE_METATYPE(KeywordData)
+Q_DECLARE_METATYPE(DeviceData)
+Q_DECLARE_METATYPE(QList<NewsData>)
+Q_DECLARE_METATYPE(QList<KeywordData>)
+Q_DECLARE_METATYPE(QList<DeviceData>)
+
+// Registers the records (and their lists) under their own names, so they travel in
+// QVariant, queued connections and connections by signature text. Safe to call more than once.
+void registerNewsMetaTypes();
+
+// Reading the service's JSON. A missing key or a value of another JSON type reads as the
+// field's empty value; nothing is rejected.
+namespace newsjson {
+// ISO 8601 first (an offset is kept), then "yyyy-MM-dd hh:mm:ss"; anything else is invalid.
+QDateTime parseDateTime(const QString &text);
+NewsData parseNewsData(const QJsonObject &object);
+KeywordData parseKeywordData(const QJsonObject &object);
+// Elements that are not objects are skipped.
+QList<NewsData> parseNewsList(const QJsonArray &array);
+QList<KeywordData> parseKeywordList(const QJsonArray &array);
+// The reply's "session_token", else the one under "data"; empty when neither is a non-empty string.
+QString extractSessionToken(const QJsonObject &reply);
+}

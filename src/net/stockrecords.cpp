@@ -1,0 +1,333 @@
+#include "stockrecords.h"
+
+#include <cmath>
+#include <limits>
+
+void registerStockMetaTypes()
+{
+    static const bool done = [] {
+        qRegisterMetaType<StockInfo>("StockInfo");
+        qRegisterMetaType<LimitStats>("LimitStats");
+        qRegisterMetaType<ComprehensiveStockInfo>("ComprehensiveStockInfo");
+        qRegisterMetaType<LimitUpDetailInfo>("LimitUpDetailInfo");
+        qRegisterMetaType<TopBoardInfo>("TopBoardInfo");
+        qRegisterMetaType<MarketStatisticsData>("MarketStatisticsData");
+        qRegisterMetaType<SoftwareVersion>("SoftwareVersion");
+        qRegisterMetaType<SoftwareList>("SoftwareList");
+        qRegisterMetaType<ThemeStockInfo>("ThemeStockInfo");
+        qRegisterMetaType<DynamicAnalysisRecord>("DynamicAnalysisRecord");
+        qRegisterMetaType<QList<ThemeStockInfo>>("QList<ThemeStockInfo>");
+        qRegisterMetaType<QList<DynamicAnalysisRecord>>("QList<DynamicAnalysisRecord>");
+        return true;
+    }();
+    (void)done;
+}
+
+namespace stockjson {
+
+namespace {
+
+// A whole number that fits [lo, hi]; doubles carry integers exactly up to 2^53.
+bool wholeInRange(const QJsonValue &v, double lo, double hi, double *out)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < lo || d > hi)
+        return false;
+    *out = d;
+    return true;
+}
+
+} // namespace
+
+QString readText(const QJsonValue &v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+int readInt(const QJsonValue &v)
+{
+    double d = 0;
+    if (!wholeInRange(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &d))
+        return 0;
+    return int(d);
+}
+
+qint64 readInt64(const QJsonValue &v)
+{
+    // 2^63 itself is not representable as qint64; the largest double below it is.
+    double d = 0;
+    if (!wholeInRange(v, -9223372036854775808.0, 9223372036854774784.0, &d))
+        return 0;
+    return qint64(d);
+}
+
+double readNumber(const QJsonValue &v)
+{
+    return v.isDouble() ? v.toDouble() : 0.0;
+}
+
+double readTextNumber(const QJsonValue &v)
+{
+    bool ok = false;
+    // QString::toDouble reads the C locale whatever the system locale is.
+    const double d = readText(v).toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+int readTextInteger(const QJsonValue &v)
+{
+    bool ok = false;
+    const int n = readText(v).trimmed().toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+QJsonObject objectOf(const QJsonValue &v)
+{
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QJsonArray arrayOf(const QJsonValue &v)
+{
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+StockInfo basicInfoFromJson(const QJsonObject &o)
+{
+    StockInfo s;
+    s.stockCode = readText(o.value("stock_code"));
+    s.stockName = readText(o.value("stock_name"));
+    s.region = readText(o.value("region"));
+    s.industry = readText(o.value("industry"));
+    s.description = readText(o.value("description"));
+    s.business = readText(o.value("business"));
+    s.marketCap = readText(o.value("market_cap"));
+    s.netProfit = readText(o.value("net_profit"));
+    s.reportQuarter = readText(o.value("report_quarter"));
+    s.floatShares = readText(o.value("float_shares"));
+    s.yoyGrowth = readText(o.value("yoy_growth"));
+    return s;
+}
+
+void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
+{
+    if (openingData.isUndefined() || openingData.isNull()) {
+        s.limitUpPrice.clear();
+        s.limitDownPrice.clear();
+        s.openingTurnover.clear();
+        s.openingAmount.clear();
+        s.openingGain.clear();
+        s.auctionVolumeRatio.clear();
+        s.actualDate.clear();
+        s.openPrice = 0;
+        s.marketActivity = 0;
+        return;
+    }
+    const QJsonObject o = objectOf(openingData);
+    s.stockCode = readText(o.value("stock_code"));
+    s.openingTurnover = readText(o.value("opening_turnover"));
+    s.openingAmount = readText(o.value("opening_amount"));
+    s.openingGain = readText(o.value("opening_gain"));
+    s.auctionVolumeRatio = readText(o.value("auction_volume_ratio"));
+    s.marketActivity = readTextNumber(o.value("market_activity"));
+    s.actualDate = readText(o.value("actual_date"));
+    s.limitUpPrice = readText(o.value("limit_up_price"));
+    s.limitDownPrice = readText(o.value("limit_down_price"));
+    s.openPrice = readTextNumber(o.value("open_price"));
+}
+
+LimitStats limitStatsFromJson(const QJsonObject &o)
+{
+    LimitStats l;
+    l.stockCode = readText(o.value("stock_code"));
+    l.firstLimitUp = readInt(o.value("first_limit_up"));
+    l.firstLimitBreak = readInt(o.value("first_limit_break"));
+    l.twoConsecutiveLimit = readInt(o.value("two_consecutive_limit"));
+    l.maxConsecutiveLimit = readInt(o.value("max_consecutive_limit"));
+    l.recentLimitUpDate = readText(o.value("recent_limit_up_date"));
+    l.recentLimitBreakDate = readText(o.value("recent_limit_break_date"));
+    l.consecutiveBreakCount = readInt(o.value("consecutive_break_count"));
+    l.thirtyDayGain = readTextNumber(o.value("thirty_day_gain"));
+    l.firstLimitClosingRate = readTextNumber(o.value("first_limit_closing_rate"));
+    l.startDate = readText(o.value("start_date"));
+    l.endDate = readText(o.value("end_date"));
+    l.ma5Price = readTextNumber(o.value("ma5_price"));
+    l.aboveMa5 = readTextInteger(o.value("above_ma5"));
+    l.ma5ConsecutiveDays = readText(o.value("ma5_consecutive_days"));
+    l.increase5d = readText(o.value("increase_5d"));
+    l.preRise = readText(o.value("pre_rise"));
+    l.rsi = readText(o.value("rsi"));
+    l.priceTrend = readText(o.value("price_trend"));
+    l.trendSignals = readText(o.value("trend_signals"));
+    return l;
+}
+
+ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data)
+{
+    ComprehensiveStockInfo c;
+    c.basicInfo = basicInfoFromJson(objectOf(data.value("basic_info")));
+    c.limitStats = limitStatsFromJson(objectOf(data.value("limit_stats")));
+    applyOpeningData(c.basicInfo, data.value("opening_data"));
+    c.queryTime = readText(data.value("query_time"));
+    return c;
+}
+
+LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o)
+{
+    LimitUpDetailInfo d;
+    d.tradeDate = readText(o.value("trade_date"));
+    d.seq = readInt(o.value("seq"));
+    d.stockCode = readText(o.value("stock_code"));
+    d.stockName = readText(o.value("stock_name"));
+    d.market = readText(o.value("market"));
+    d.daysTimes = readText(o.value("days_times"));
+    d.firstLimitTime = readText(o.value("first_limit_time"));
+    d.lastLimitTime = readText(o.value("last_limit_time"));
+    d.consecutiveDays = readInt(o.value("consecutive_days"));
+    d.openTimes = readInt(o.value("open_times"));
+    d.currentPrice = readText(o.value("current_price"));
+    d.priceChangeRate = readText(o.value("price_change_rate"));
+    d.turnoverRate = readText(o.value("turnover_rate"));
+    d.tradingAmount = readText(o.value("trading_amount"));
+    d.sealAmount = readText(o.value("seal_amount"));
+    d.circulationValue = readText(o.value("circulation_value"));
+    d.totalValue = readText(o.value("total_value"));
+    d.createdAt = readText(o.value("created_at"));
+    d.updatedAt = readText(o.value("updated_at"));
+    return d;
+}
+
+TopBoardInfo topBoardFromJson(const QJsonObject &o)
+{
+    TopBoardInfo t;
+    t.tradingDate = readText(o.value("trading_date"));
+    t.stockCode = readText(o.value("stock_code"));
+    t.stockName = readText(o.value("stock_name"));
+    t.boardCount = readInt(o.value("board_count"));
+    t.openingChange = readNumber(o.value("opening_change"));
+    t.priceChange = readNumber(o.value("price_change"));
+    t.lowChange = readNumber(o.value("low_change"));
+    t.highChange = readNumber(o.value("high_change"));
+    t.bidVolume = readInt64(o.value("bid_volume"));
+    t.askVolume = readInt64(o.value("ask_volume"));
+    t.ranking = readInt(o.value("ranking"));
+    return t;
+}
+
+MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
+{
+    MarketStatisticsData m;
+    const QJsonObject s = objectOf(data.value("market_stats"));
+    m.tradingDate = readText(s.value("trading_date"));
+    m.updateTime = readText(s.value("update_time"));
+    m.riseCount = readInt(s.value("rise_count"));
+    m.fallCount = readInt(s.value("fall_count"));
+    m.limitUpCount = readInt(s.value("limit_up_count"));
+    m.limitDownCount = readInt(s.value("limit_down_count"));
+    m.consecutiveBoardCount = readInt(s.value("consecutive_board_count"));
+    m.brokenBoardCount = readInt(s.value("broken_board_count"));
+    m.yesterdayBoardCount = readInt(s.value("yesterday_board_count"));
+    m.boardPromotionRate = readNumber(s.value("board_promotion_rate"));
+    m.boardOpenPremiumRate = readNumber(s.value("board_open_premium_rate"));
+    m.firstBoardOpenPremiumRate = readNumber(s.value("first_board_open_premium_rate"));
+    m.boardPremiumRate = readNumber(s.value("board_premium_rate"));
+    m.firstBoardPremiumRate = readNumber(s.value("first_board_premium_rate"));
+    m.sealingRate = readNumber(s.value("sealing_rate"));
+    m.dowJonesChange = readNumber(s.value("dow_jones_change"));
+    m.nasdaqChange = readNumber(s.value("nasdaq_change"));
+    m.hsiChange = readNumber(s.value("hsi_change"));
+    m.hstechChange = readNumber(s.value("hstech_change"));
+    m.a50Change = readNumber(s.value("a50_change"));
+    m.bse50Change = readNumber(s.value("bse50_change"));
+    m.shanghaiChange = readNumber(s.value("shanghai_change"));
+    m.cybChange = readNumber(s.value("cyb_change"));
+    for (const QJsonValue &e : arrayOf(data.value("top_boards")))
+        m.topBoards.append(topBoardFromJson(objectOf(e)));
+    return m;
+}
+
+SoftwareVersion softwareVersionFromJson(const QJsonObject &o)
+{
+    SoftwareVersion v;
+    v.name = readText(o.value("name"));
+    v.version = readText(o.value("version"));
+    v.offsetAddress = readText(o.value("offset_address"));
+    v.description = readText(o.value("description"));
+    return v;
+}
+
+SoftwareList softwareListFromJson(const QJsonObject &data)
+{
+    SoftwareList l;
+    for (const QJsonValue &e : arrayOf(data.value("tdx")))
+        l.tdx.append(softwareVersionFromJson(objectOf(e)));
+    for (const QJsonValue &e : arrayOf(data.value("ths")))
+        l.ths.append(softwareVersionFromJson(objectOf(e)));
+    return l;
+}
+
+ThemeStockInfo themeStockFromJson(const QJsonObject &o)
+{
+    ThemeStockInfo t;
+    t.stockCode = readText(o.value("stock_code"));
+    t.stockName = readText(o.value("stock_name"));
+    t.sectorCode = readText(o.value("sector_code"));
+    t.sectorName = readText(o.value("sector_name"));
+    t.desc = readText(o.value("desc"));
+    return t;
+}
+
+QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data)
+{
+    QList<ThemeStockInfo> out;
+    for (const QJsonValue &e : arrayOf(data))
+        out.append(themeStockFromJson(objectOf(e)));
+    return out;
+}
+
+DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
+{
+    DynamicAnalysisRecord r;
+    r.tradeDate = readText(o.value("trade_date"));
+    r.stockCode = readText(o.value("stock_code"));
+    r.stockName = readText(o.value("stock_name"));
+    r.title = readText(o.value("title"));
+    r.publishTime = readText(o.value("publish_time"));
+    r.content = readText(o.value("content"));
+    r.sourceUrl = readText(o.value("source_url"));
+    return r;
+}
+
+QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const QJsonValue &data)
+{
+    QList<DynamicAnalysisRecord> out;
+    for (const QJsonValue &e : arrayOf(data))
+        out.append(dynamicAnalysisFromJson(objectOf(e)));
+    return out;
+}
+
+QJsonObject dynamicAnalysisToJson(const DynamicAnalysisRecord &r)
+{
+    QJsonObject o;
+    o.insert("stock_code", r.stockCode);
+    o.insert("stock_name", r.stockName);
+    o.insert("trade_date", r.tradeDate);
+    o.insert("title", r.title);
+    o.insert("publish_time", r.publishTime);
+    o.insert("content", r.content);
+    o.insert("source_url", r.sourceUrl);
+    return o;
+}
+
+QString blacklistMessage(const QJsonObject &reply, bool success)
+{
+    const QJsonValue message = reply.value("message");
+    QString text = message.isString() ? message.toString() : QStringLiteral("操作完成");
+    const QJsonValue error = reply.value("error");
+    if (!success && error.isString())
+        text = error.toString();
+    return text;
+}
+
+} // namespace stockjson

@@ -1,0 +1,207 @@
+#pragma once
+
+// Plain value records of the stock service and the rules by which their JSON is read.
+// The readers never fail: a missing or mistyped value reads as the rule's empty result.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+struct StockInfo {
+    QString stockCode;
+    QString stockName;
+    QString region;
+    QString industry;
+    QString description;
+    QString business;
+    double openPrice = 0;
+    QString marketCap;
+    QString netProfit;
+    QString reportQuarter;
+    QString floatShares;
+    QString yoyGrowth;
+    QString limitUpPrice;
+    QString limitDownPrice;
+    QString openingTurnover;
+    QString openingAmount;
+    QString openingGain;
+    QString auctionVolumeRatio;
+    double marketActivity = 0;
+    QString actualDate;
+};
+
+struct LimitStats {
+    QString stockCode;
+    int firstLimitUp = 0;
+    int firstLimitBreak = 0;
+    int twoConsecutiveLimit = 0;
+    int maxConsecutiveLimit = 0;
+    QString recentLimitUpDate;
+    QString recentLimitBreakDate;
+    int consecutiveBreakCount = 0;
+    double thirtyDayGain = 0;
+    double firstLimitClosingRate = 0;
+    QString startDate;
+    QString endDate;
+    double ma5Price = 0;
+    int aboveMa5 = 0;
+    QString ma5ConsecutiveDays;
+    QString increase5d;
+    QString preRise;
+    QString rsi;
+    QString priceTrend;
+    QString trendSignals;
+};
+
+struct ComprehensiveStockInfo {
+    StockInfo basicInfo;
+    LimitStats limitStats;
+    QString queryTime;
+};
+
+struct LimitUpDetailInfo {
+    QString tradeDate;
+    int seq = 0;
+    QString stockCode;
+    QString stockName;
+    QString market;
+    QString daysTimes;
+    QString firstLimitTime;
+    QString lastLimitTime;
+    int consecutiveDays = 0;
+    int openTimes = 0;
+    QString currentPrice;
+    QString priceChangeRate;
+    QString turnoverRate;
+    QString tradingAmount;
+    QString sealAmount;
+    QString circulationValue;
+    QString totalValue;
+    QString createdAt;
+    QString updatedAt;
+};
+
+struct TopBoardInfo {
+    QString tradingDate;
+    QString stockCode;
+    QString stockName;
+    int boardCount = 0;
+    double openingChange = 0;
+    double priceChange = 0;
+    double lowChange = 0;
+    double highChange = 0;
+    qint64 bidVolume = 0;
+    qint64 askVolume = 0;
+    int ranking = 0;
+};
+
+struct MarketStatisticsData {
+    QString tradingDate;
+    QString updateTime;
+    int riseCount = 0;
+    int fallCount = 0;
+    int limitUpCount = 0;
+    int limitDownCount = 0;
+    int consecutiveBoardCount = 0;
+    int brokenBoardCount = 0;
+    int yesterdayBoardCount = 0;
+    double boardPromotionRate = 0;
+    double boardOpenPremiumRate = 0;
+    double firstBoardOpenPremiumRate = 0;
+    double boardPremiumRate = 0;
+    double firstBoardPremiumRate = 0;
+    double sealingRate = 0;
+    double dowJonesChange = 0;
+    double nasdaqChange = 0;
+    double hsiChange = 0;
+    double hstechChange = 0;
+    double a50Change = 0;
+    double bse50Change = 0;
+    double shanghaiChange = 0;
+    double cybChange = 0;
+    QList<TopBoardInfo> topBoards;
+};
+
+struct SoftwareVersion {
+    QString name;
+    QString version;
+    QString offsetAddress; // hexadecimal text, as the server sends it
+    QString description;
+};
+
+struct SoftwareList {
+    QList<SoftwareVersion> tdx;
+    QList<SoftwareVersion> ths;
+};
+
+struct ThemeStockInfo {
+    QString stockCode;
+    QString stockName;
+    QString sectorCode;
+    QString sectorName;
+    QString desc;
+};
+
+struct DynamicAnalysisRecord {
+    QString tradeDate;
+    QString stockCode;
+    QString stockName;
+    QString title;
+    QString publishTime;
+    QString content;
+    QString sourceUrl;
+};
+
+Q_DECLARE_METATYPE(StockInfo)
+Q_DECLARE_METATYPE(LimitStats)
+Q_DECLARE_METATYPE(ComprehensiveStockInfo)
+Q_DECLARE_METATYPE(LimitUpDetailInfo)
+Q_DECLARE_METATYPE(TopBoardInfo)
+Q_DECLARE_METATYPE(MarketStatisticsData)
+Q_DECLARE_METATYPE(SoftwareVersion)
+Q_DECLARE_METATYPE(SoftwareList)
+Q_DECLARE_METATYPE(ThemeStockInfo)
+Q_DECLARE_METATYPE(DynamicAnalysisRecord)
+Q_DECLARE_METATYPE(QList<ThemeStockInfo>)
+Q_DECLARE_METATYPE(QList<DynamicAnalysisRecord>)
+
+// Registers every record (and the two list results) with the meta-type system; idempotent.
+void registerStockMetaTypes();
+
+namespace stockjson {
+
+// Reading rules, one per kind of field.
+QString readText(const QJsonValue &v);          // a JSON string, else ""
+int readInt(const QJsonValue &v);               // a whole JSON number within 32 bits, else 0
+qint64 readInt64(const QJsonValue &v);          // a whole JSON number within 64 bits, else 0
+double readNumber(const QJsonValue &v);         // a JSON number, else 0
+double readTextNumber(const QJsonValue &v);     // a JSON string holding a C-locale decimal, else 0
+int readTextInteger(const QJsonValue &v);       // a JSON string holding a base-10 integer, else 0
+
+// An object or array in place of a value; anything else reads as empty.
+QJsonObject objectOf(const QJsonValue &v);
+QJsonArray arrayOf(const QJsonValue &v);
+
+// Record readers: each takes the JSON that the reply places the record in.
+StockInfo basicInfoFromJson(const QJsonObject &basicInfo);
+void applyOpeningData(StockInfo &info, const QJsonValue &openingData); // null or missing clears the opening figures
+LimitStats limitStatsFromJson(const QJsonObject &o);
+ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data);
+LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o);
+TopBoardInfo topBoardFromJson(const QJsonObject &o);
+MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data);
+SoftwareVersion softwareVersionFromJson(const QJsonObject &o);
+SoftwareList softwareListFromJson(const QJsonObject &data);
+ThemeStockInfo themeStockFromJson(const QJsonObject &o);
+QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data);
+DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o);
+QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const QJsonValue &data);
+QJsonObject dynamicAnalysisToJson(const DynamicAnalysisRecord &r);
+
+// Message of a blacklist change reply: "message" (default "操作完成"), replaced by "error" on failure.
+QString blacklistMessage(const QJsonObject &reply, bool success);
+
+} // namespace stockjson
