@@ -156,7 +156,7 @@ void ConfigManager::markSecretsVolatile()
     if (m_warnedVolatile)
         return;
     m_warnedVolatile = true;
-    qWarning("No credential store answers: secrets are kept for this session only");
+    qWarning("Secrets cannot be saved in the credential store: they are kept for this session only");
     // Queued, so that whoever connects right after instance() still hears it.
     QMetaObject::invokeMethod(this, &ConfigManager::secretStorageUnavailable, Qt::QueuedConnection);
 }
@@ -164,10 +164,12 @@ void ConfigManager::markSecretsVolatile()
 void ConfigManager::loadSecrets()
 {
     const QStringList keys{kPassword, kApiKey, kSessionToken};
-    if (m_store && m_store->readAll(keys, kSecretLoadTimeoutMs, &m_secrets))
-        m_secretsPersistent = true;
-    else
+    m_storeAnswered = m_store && m_store->readAll(keys, kSecretLoadTimeoutMs, &m_secrets);
+    m_secretsPersistent = m_storeAnswered;
+    if (!m_storeAnswered)
         markSecretsVolatile();
+    else // a store that fails later (locked meanwhile) is told about the same way
+        connect(m_store.get(), &CredentialStore::writeFailed, this, &ConfigManager::markSecretsVolatile);
 
     // Older files hold the secrets themselves: the password scrambled, the other two
     // in plain text. Move them into the store; the file entry goes only once the
@@ -185,7 +187,7 @@ void ConfigManager::loadSecrets()
             plain = unscramblePassword(raw, deviceText);
         }
         m_secrets.insert(key, plain);
-        if (!m_secretsPersistent)
+        if (!m_storeAnswered)
             continue;
         migrated = true;
         m_store->write(key, plain, [this, key, raw](bool ok) {
@@ -210,7 +212,8 @@ void ConfigManager::setSecret(const QString &key, const QString &v)
     m_secrets.insert(key, v);
     // A stale copy from an older file must not outlive the new value.
     settings->remove(key);
-    if (m_secretsPersistent)
+    // After a failed write the next ones are still tried: the store may be back.
+    if (m_storeAnswered)
         m_store->write(key, v);
 }
 

@@ -42,8 +42,9 @@ public:
 
     QString fileName() const;
 
-    // False when no credential store answered: secrets are then kept for this
-    // session only. secretStorageUnavailable() is emitted once when that is found.
+    // False when no credential store answered, or one failed to store a secret: the
+    // secrets are then kept for this session only. secretStorageUnavailable() is
+    // emitted once when that is first found.
     bool secretsPersistent() const { return m_secretsPersistent; }
     // Waits (bounded) until the secrets written so far reached the credential store.
     bool waitForSecretWrites(int timeoutMs);
@@ -213,6 +214,7 @@ private:
     QSettings *settings = nullptr;
     std::unique_ptr<CredentialStore> m_store;
     QHash<QString, QString> m_secrets;
+    bool m_storeAnswered = false;
     bool m_secretsPersistent = false;
     bool m_warnedVolatile = false;
     bool m_syncQueued = false;

@@ -56,7 +56,7 @@ private slots:
     {
         const QString path = configtest::iniPath("stuck");
         QTest::ignoreMessage(QtWarningMsg, "Credential store did not answer within 1500 ms");
-        QTest::ignoreMessage(QtWarningMsg, "No credential store answers: secrets are kept for this session only");
+        QTest::ignoreMessage(QtWarningMsg, "Secrets cannot be saved in the credential store: they are kept for this session only");
         QElapsedTimer t;
         t.start();
         ConfigManager cfg(path, std::make_unique<KeychainCredentialStore>());
