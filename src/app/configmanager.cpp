@@ -41,8 +41,11 @@ ConfigManager *ConfigManager::instance()
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!QDir().mkpath(dir))
             qWarning("Settings folder %s could not be created; settings will not be saved", qPrintable(dir));
-        self = new ConfigManager(dir + QStringLiteral("/velarix.ini"),
-                                 std::make_unique<KeychainCredentialStore>());
+        self = new ConfigManager(Deferred{}, dir + QStringLiteral("/velarix.ini"),
+                                 std::make_unique<KeychainCredentialStore>(), nullptr);
+        // The wait for the credential store runs the event loop; whatever calls
+        // instance() from there must find this object, not make a second one.
+        self->loadSecrets();
         // Never deleted: this is the last chance for writes still under way.
         if (QCoreApplication::instance())
             connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, self, [] { self->flush(); });
@@ -51,10 +54,16 @@ ConfigManager *ConfigManager::instance()
 }
 
 ConfigManager::ConfigManager(const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent)
+    : ConfigManager(Deferred{}, iniPath, std::move(secrets), parent)
+{
+    loadSecrets();
+}
+
+ConfigManager::ConfigManager(Deferred, const QString &iniPath, std::unique_ptr<CredentialStore> secrets,
+                             QObject *parent)
     : QObject(parent), m_store(std::move(secrets))
 {
     openSettings(iniPath);
-    loadSecrets();
 }
 
 void ConfigManager::openSettings(const QString &path)
@@ -209,6 +218,9 @@ QString ConfigManager::secret(const QString &key) const
 
 void ConfigManager::setSecret(const QString &key, const QString &v)
 {
+    // Callers store the same token over and over; the keyring need not hear it again.
+    if (m_secretsPersistent && m_secrets.value(key) == v && !settings->contains(key))
+        return;
     m_secrets.insert(key, v);
     // A stale copy from an older file must not outlive the new value.
     settings->remove(key);

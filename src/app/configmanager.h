@@ -200,6 +200,9 @@ signals:
     void secretStorageUnavailable();
 
 private:
+    struct Deferred {};
+    ConfigManager(Deferred, const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent);
+
     QVariant value(const QString &key, const QVariant &def) const;
     void setValue(const QString &key, const QVariant &v);
     void openSettings(const QString &path);

@@ -72,6 +72,19 @@ private slots:
         QCOMPARE(cfg.getApiKey(), QStringLiteral("k"));
     }
 
+    void callsDuringTheWaitFindTheOneStore()
+    {
+        // The bounded wait runs the event loop; a timer firing then must not build a
+        // second store.
+        ConfigManager *inner = nullptr;
+        QTimer::singleShot(0, [&] { inner = ConfigManager::instance(); });
+        QTest::ignoreMessage(QtWarningMsg, "Credential store did not answer within 1500 ms");
+        QTest::ignoreMessage(QtWarningMsg, "Secrets cannot be saved in the credential store: they are kept for this session only");
+        ConfigManager *outer = ConfigManager::instance();
+        QVERIFY(inner);
+        QCOMPARE(inner, outer);
+    }
+
     void writeThatNeverEndsIsReported()
     {
         KeychainCredentialStore store;

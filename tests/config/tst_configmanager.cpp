@@ -404,6 +404,20 @@ private slots:
         QCOMPARE(s->entries.value("Auth/SessionToken"), QStringLiteral("t2"));
     }
 
+    void unchangedSecretIsNotWrittenAgain()
+    {
+        auto cfg = open(freshPath(), {{"Auth/SessionToken", "t0"}});
+        cfg->setSessionToken(QStringLiteral("t0"));
+        cfg->setApiKey(QString());
+        QCOMPARE(m_store->writeCount, 0);
+        cfg->setSessionToken(QStringLiteral("t1"));
+        cfg->setSessionToken(QStringLiteral("t1"));
+        QCOMPARE(m_store->writeCount, 1);
+        cfg->setSessionToken(QString());
+        QCOMPARE(m_store->writeCount, 2);
+        QVERIFY(!m_store->entries.contains("Auth/SessionToken"));
+    }
+
     void storeNotAnswering()
     {
         const QString path = freshPath();
