@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -182,8 +181,8 @@ void ConfigManager::loadSecrets()
 
     // Older files hold the secrets themselves: the password scrambled, the other two
     // in plain text. Move them into the store; the file entry goes only once the
-    // store has them, so a failed move loses nothing.
-    bool migrated = false;
+    // store has them, so a failed move loses nothing. No wait here: start-up has had
+    // its moment with the store already.
     for (const QString &key : keys) {
         if (!settings->contains(key))
             continue;
@@ -198,7 +197,6 @@ void ConfigManager::loadSecrets()
         m_secrets.insert(key, plain);
         if (!m_storeAnswered)
             continue;
-        migrated = true;
         m_store->write(key, plain, [this, key, raw](bool ok) {
             // A setter may have replaced the entry meanwhile; only drop what was moved.
             if (ok && settings->value(key).toString() == raw) {
@@ -207,8 +205,6 @@ void ConfigManager::loadSecrets()
             }
         });
     }
-    if (migrated)
-        m_store->waitForWrites(kSecretLoadTimeoutMs);
 }
 
 QString ConfigManager::secret(const QString &key) const
