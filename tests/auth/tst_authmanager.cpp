@@ -6,11 +6,11 @@
 #include "app/deviceinfo.h"
 #include "devserver.h"
 #include "net/authmanager.h"
+#include "platform/credentialstore.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace {
@@ -66,11 +66,6 @@ QJsonObject bodyOf(const RecordedRequest &r)
 QString b64(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
-QString iniPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/velarix.ini");
 }
 
 // Calls one request operation by name with its arguments in the operation's own order;
@@ -507,12 +502,22 @@ private slots:
         QCOMPARE(cm()->getDeviceId(), DeviceInfo::generateDeviceId());
 
         // No secret in the settings file.
-        QFile ini(iniPath());
+        QFile ini(cm()->fileName());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         QVERIFY(text.contains("demo@example.com"));
         for (const std::string &secret : {std::string("demo1234"), demo.apiKey, user.sessionToken.toStdString()})
             QVERIFY2(!text.contains(QByteArray::fromStdString(secret)), secret.c_str());
+
+        // What a new process would find: the secrets are in the OS credential store.
+        if (cm()->secretsPersistent()) {
+            QVERIFY(cm()->waitForSecretWrites(3000));
+            ConfigManager restarted(cm()->fileName(), std::make_unique<KeychainCredentialStore>());
+            QCOMPARE(restarted.getPassword(), QString("demo1234"));
+            QCOMPARE(restarted.getApiKey(), QString::fromStdString(demo.apiKey));
+            QCOMPARE(restarted.getSessionToken(), user.sessionToken);
+            QCOMPARE(restarted.getEmail(), QString("demo@example.com"));
+        }
 
         // The next start signs in by itself.
         am.reset();
