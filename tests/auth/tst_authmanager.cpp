@@ -630,6 +630,27 @@ private slots:
         QVERIFY(am->isAuthenticated());
     }
 
+    void lateValidationAfterLogoutChangesNothing()
+    {
+        auto am = makeManager();
+        QSignalSpy done(am.get(), &AuthManager::loginFinished);
+        QVERIFY(am->login("demo", "demo1234", "", ""));
+        QVERIFY(done.wait(3000));
+        server->scriptReply("POST", "/auth/session/validate",
+                            {200, R"({"success":true,"session_token":"st_late","data":{"user_id":1}})",
+                             "application/json", 150});
+        QVERIFY(am->validateSession());
+        QVERIFY(testsupport::waitFor([&] { return server->lastRequestTo("/auth/session/validate").has_value(); }, 3000));
+        am->logout();
+
+        SignalLog log(am.get());
+        QTest::qWait(400);
+        QCOMPARE(log.lines, QStringList());
+        QVERIFY(!am->isAuthenticated());
+        QCOMPARE(am->getCurrentUser().sessionToken, QString());
+        QCOMPARE(cm()->getSessionToken(), QString());
+    }
+
     void onlyChangedFieldsAreWrittenBack()
     {
         const QString key = QString::fromStdString(server->demoUser().apiKey);
