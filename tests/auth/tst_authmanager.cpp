@@ -10,6 +10,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QJsonDocument>
 #include <QTcpServer>
 
@@ -67,6 +69,19 @@ QString b64(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());
 }
+
+// Remembers the URL of every request it is asked to make.
+class RecordingNam : public QNetworkAccessManager {
+public:
+    QList<QUrl> urls;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        urls << request.url();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
 
 // Calls one request operation by name with its arguments in the operation's own order;
 // without arguments it uses sample values.
@@ -215,14 +230,16 @@ private slots:
 
         storeCredentials(0, QString(), QString(), QStringLiteral("vk_stored"), QStringLiteral("st_stored"));
         auto am = makeManager();
+        RecordingNam nam;
+        am->setNetworkAccessManager(&nam);
         SignalLog log(am.get());
         const bool sent = runOperation(am.get(), operation, args);
         QVERIFY(sent);
         QVERIFY(!log.settle().isEmpty()); // the log has the body once the route answered
 
         // The stored address ends with "/": nothing may go to "//auth/...".
-        for (const RecordedRequest &r : server->requests())
-            QVERIFY2(r.path.rfind("//", 0) != 0, r.path.c_str());
+        QCOMPARE(nam.urls.size(), 1);
+        QCOMPARE(nam.urls.at(0).path(), path);
         const RecordedRequest r = *server->lastRequestTo(path.toStdString());
         QCOMPARE(r.method, std::string("POST"));
         QCOMPARE(QString::fromStdString(r.header("Content-Type")), QString("application/json"));
