@@ -1,9 +1,6 @@
 #include "apiclient.h"
 
-#if __has_include("app/configmanager.h")
 #include "app/configmanager.h"
-#define VELARIX_HAVE_CONFIGMANAGER 1
-#endif
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,6 +71,8 @@ ApiClient::ApiClient(QObject *parent)
     , m_networkManager(new QNetworkAccessManager(this))
 {
     m_networkManager->setProxy(QNetworkProxy::NoProxy);
+    // The signals carry these; queued and by-name connections need them registered.
+    registerNewsMetaTypes();
 }
 
 ApiClient::~ApiClient()
@@ -548,8 +547,6 @@ void ApiClient::saveSessionToken()
 {
     if (m_sessionToken.isEmpty())
         return;
-#ifdef VELARIX_HAVE_CONFIGMANAGER
     ConfigManager::instance()->setSessionToken(m_sessionToken);
     ConfigManager::instance()->sync();
-#endif
 }

@@ -1,5 +1,7 @@
 #include "newsclienttest.h"
 
+#include "app/configmanager.h"
+
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -520,6 +522,19 @@ private slots:
         QVERIFY(log[0].endsWith("\n服务器地址: " + base + ")"));
     }
 
+    void emptyServerAddressIsAnOrdinaryNetworkError()
+    {
+        ApiClient c;
+        c.setBaseUrl("");
+        QStringList log;
+        recordSignals(&c, &log);
+        c.getNews(1, 200);
+        waitForSignals(log, 1);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith("networkError(网络错误 ("), qPrintable(log[0]));
+        QCOMPARE(c.pendingRequestCount(), 0);
+    }
+
     void updateIdComesFromTheUrl()
     {
         m_server.scriptReply("PUT", "/newsapi/keywords/7", {200, "{\"data\":{\"id\":99}}"});
@@ -536,12 +551,15 @@ private slots:
         m_server.scriptReply("POST", "/auth/login",
                              {200, js("{'success':true,'data':{'api_key':'k2','device_id':'d2','session_token':'s2'}}")
                                        .toStdString()});
+        ConfigManager::instance()->setSessionToken("untouched");
         ApiClient c;
         c.setBaseUrl(m_base);
         QStringList log;
         recordSignals(&c, &log);
         c.loginUser("demo", "demo1234");
         waitForSignals(log, 2);
+        // The token taken from "data" is the one the tail finds: nothing more is stored.
+        QCOMPARE(ConfigManager::instance()->getSessionToken(), QString("untouched"));
         QCOMPARE(c.apiKey(), QString("k2"));
         QCOMPARE(c.deviceId(), QString("d2"));
         QCOMPARE(c.sessionToken(), QString("s2"));
@@ -555,14 +573,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("token");
-        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1";
-        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2";
-        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old";
+        QTest::addColumn<QString>("stored"); // in the settings afterwards
+        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1" << "new1";
+        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2" << "new2";
+        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old" << "untouched";
+        QTest::newRow("the same writes nothing") << js("{'session_token':'old'}") << "old" << "untouched";
+        QTest::newRow("not json keeps the old") << QByteArray("{'session_token':'new3'") << "old" << "untouched";
     }
     void replyTokenReplacesTheClientsToken()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, token);
+        QFETCH(QString, stored);
+        ConfigManager::instance()->setSessionToken("untouched");
         m_server.scriptReply("GET", "/newsapi/news", {200, body.toStdString()});
         auto c = client();
         c->setSessionToken("old");
@@ -571,6 +594,7 @@ private slots:
         c->getNews(1, 10);
         waitForSignals(log, 1);
         QCOMPARE(c->sessionToken(), token);
+        QCOMPARE(ConfigManager::instance()->getSessionToken(), stored);
     }
 
     void timeoutSequence()
@@ -600,9 +624,11 @@ private slots:
         // A good reply starts the count again, even when its body is no JSON.
         slow.scriptReply("GET", "/newsapi/health", {200, "not json"});
         log.clear();
+        c.setTimeout(5000);
         c.healthCheck();
         waitForSignals(log, 1);
         QCOMPARE(c.consecutiveFailures(), 0);
+        c.setTimeout(40);
         for (int i = 1; i <= 7; ++i)
             QCOMPARE(timeOut({"networkError(请求超时)"}), QString());
         QCOMPARE(timeOut({failed.arg(8), "networkError(请求超时)"}), QString());
@@ -621,6 +647,7 @@ private slots:
         c.healthCheck();
         waitForSignals(log, 1);
         slow.scriptReply("GET", "/newsapi/health", {500, ""});
+        c.setTimeout(5000);
         c.healthCheck();
         waitForSignals(log, 2);
         QCOMPARE(c.consecutiveFailures(), 1);
@@ -632,10 +659,10 @@ private slots:
         QVERIFY(slow.start());
         ApiClient c;
         c.setBaseUrl(s(slow.baseUrl()));
-        c.setTimeout(150);
+        c.setTimeout(400);
         QStringList log;
         recordSignals(&c, &log);
-        slow.scriptReply("GET", "/newsapi/health", {200, "{\"status\":\"ok\"}", "application/json", 600});
+        slow.scriptReply("GET", "/newsapi/health", {200, "{\"status\":\"ok\"}", "application/json", 900});
         c.healthCheck();
         // A later, quick request neither restarts nor stops the first one's time-out.
         slow.scriptReply("GET", "/newsapi/keywords", {200, "{\"data\":[{\"id\":1}]}"});
@@ -701,6 +728,7 @@ private slots:
     void pollAndSearchOnOneRoute()
     {
         // Both go to newsapi/news; the slower one is sent first.
+        m_server.clearRequests();
         m_server.scriptReply("GET", "/newsapi/news", {200, js(kNewsA).toStdString(), "application/json", 250});
         auto c = client();
         QStringList log;
