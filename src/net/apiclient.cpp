@@ -74,6 +74,8 @@ ApiClient::ApiClient(QObject *parent)
     , m_networkManager(new QNetworkAccessManager(this))
 {
     m_networkManager->setProxy(QNetworkProxy::NoProxy);
+    // The signals carry these; queued and by-name connections need them registered.
+    registerNewsMetaTypes();
 }
 
 ApiClient::~ApiClient()

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <dirent.h>
@@ -182,7 +182,10 @@ public:
         iovec remote{reinterpret_cast<void *>(address), size};
         const ssize_t n = ::process_vm_readv(pid_t(m_pid), &local, 1, &remote, 1, 0);
         if (n < 0) {
-            fail(errno, "cannot read the memory of the process");
+            const int e = errno;
+            fail(e, e == EPERM ? "reading the memory of the process was refused (other user, or "
+                                 "kernel.yama.ptrace_scope)"
+                               : "cannot read the memory of the process");
             return 0;
         }
         if (!pidfdAlive(m_pidfd, m_pid)) { // the pid may now be another process

@@ -30,9 +30,13 @@ public:
         });
         m_process.start();
     }
+    // Ends the copy normally (end of input), so it leaves no segment behind in the system.
     ~Copy()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000)) {
             m_process.kill();
             m_process.waitForFinished(2000);
         }
@@ -270,6 +274,13 @@ void TestSingleApplication::programSecondStartExitsZero()
     QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process().exitCode(), 0);
     QCOMPARE(first.process().state(), QProcess::Running);
+
+    // Killed, it leaves its segment; a copy with the same key takes over and, ending
+    // normally, removes it.
+    first.process().kill();
+    QVERIFY(first.waitForExit());
+    Copy next(helperPath(), {QStringLiteral("VelarixApp")});
+    QCOMPARE(next.role(), QStringLiteral("first"));
 }
 
 VELARIX_TEST_MAIN(TestSingleApplication)

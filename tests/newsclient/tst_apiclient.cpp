@@ -520,6 +520,19 @@ private slots:
         QVERIFY(log[0].endsWith("\n服务器地址: " + base + ")"));
     }
 
+    void emptyServerAddressIsAnOrdinaryNetworkError()
+    {
+        ApiClient c;
+        c.setBaseUrl("");
+        QStringList log;
+        recordSignals(&c, &log);
+        c.getNews(1, 200);
+        waitForSignals(log, 1);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith("networkError(网络错误 ("), qPrintable(log[0]));
+        QCOMPARE(c.pendingRequestCount(), 0);
+    }
+
     void updateIdComesFromTheUrl()
     {
         m_server.scriptReply("PUT", "/newsapi/keywords/7", {200, "{\"data\":{\"id\":99}}"});
@@ -600,9 +613,11 @@ private slots:
         // A good reply starts the count again, even when its body is no JSON.
         slow.scriptReply("GET", "/newsapi/health", {200, "not json"});
         log.clear();
+        c.setTimeout(5000);
         c.healthCheck();
         waitForSignals(log, 1);
         QCOMPARE(c.consecutiveFailures(), 0);
+        c.setTimeout(40);
         for (int i = 1; i <= 7; ++i)
             QCOMPARE(timeOut({"networkError(请求超时)"}), QString());
         QCOMPARE(timeOut({failed.arg(8), "networkError(请求超时)"}), QString());
@@ -621,6 +636,7 @@ private slots:
         c.healthCheck();
         waitForSignals(log, 1);
         slow.scriptReply("GET", "/newsapi/health", {500, ""});
+        c.setTimeout(5000);
         c.healthCheck();
         waitForSignals(log, 2);
         QCOMPARE(c.consecutiveFailures(), 1);
@@ -632,10 +648,10 @@ private slots:
         QVERIFY(slow.start());
         ApiClient c;
         c.setBaseUrl(s(slow.baseUrl()));
-        c.setTimeout(150);
+        c.setTimeout(400);
         QStringList log;
         recordSignals(&c, &log);
-        slow.scriptReply("GET", "/newsapi/health", {200, "{\"status\":\"ok\"}", "application/json", 600});
+        slow.scriptReply("GET", "/newsapi/health", {200, "{\"status\":\"ok\"}", "application/json", 900});
         c.healthCheck();
         // A later, quick request neither restarts nor stops the first one's time-out.
         slow.scriptReply("GET", "/newsapi/keywords", {200, "{\"data\":[{\"id\":1}]}"});
@@ -701,6 +717,7 @@ private slots:
     void pollAndSearchOnOneRoute()
     {
         // Both go to newsapi/news; the slower one is sent first.
+        m_server.clearRequests();
         m_server.scriptReply("GET", "/newsapi/news", {200, js(kNewsA).toStdString(), "application/json", 250});
         auto c = client();
         QStringList log;

@@ -79,15 +79,15 @@ QString isoTime(qint64 ms)
 
 const QStringList &companies()
 {
-    static const QStringList names{
-        QStringLiteral("华晨科技"), QStringLiteral("东岳新材"), QStringLiteral("远航股份"), QStringLiteral("星辰电子"),
-        QStringLiteral("汇通能源"), QStringLiteral("中联智造"), QStringLiteral("海川医药"), QStringLiteral("金桥控股"),
-        QStringLiteral("天启软件"), QStringLiteral("北辰重工"), QStringLiteral("青禾农业"), QStringLiteral("云帆物流")};
+    static const QStringList names{QStringLiteral("华晨科技"), QStringLiteral("东岳新材"), QStringLiteral("远航股份"),
+        QStringLiteral("星辰电子"), QStringLiteral("汇通能源"), QStringLiteral("中联智造"), QStringLiteral("海川医药"),
+        QStringLiteral("金桥控股"), QStringLiteral("天启软件"), QStringLiteral("北辰重工"), QStringLiteral("青禾农业"),
+        QStringLiteral("云帆物流")};
     return names;
 }
 
 struct Template {
-    const char *title;   // %1 company, %2 a number
+    const char *title; // %1 company, %2 a number
     const char *content;
     const char *category;
     const char *source;
@@ -96,24 +96,38 @@ struct Template {
 const std::vector<Template> &templates()
 {
     static const std::vector<Template> list{
-        {"%1股票连续三个交易日涨停，公司提示交易风险", "%1公告称，公司股票连续三个交易日收盘价格涨幅偏离值累计超过20%，经自查不存在应披露而未披露的重大事项。", "公告", "交易所公告"},
-        {"%1筹划重大资产重组，股票自明日起停牌", "%1拟以发行股份方式购买资产，预计构成重大资产重组，停牌时间不超过10个交易日。", "公告", "交易所公告"},
-        {"%1发布人工智能行业大模型，在手订单同比增长%2%", "%1今日发布面向制造业的人工智能大模型，公司表示相关订单同比增长%2%。", "快讯", "星河快讯"},
-        {"%1新能源电池项目投产，年产能提升至%2GWh", "%1新能源电池二期项目正式投产，达产后年产能将提升至%2GWh。", "快讯", "星河快讯"},
-        {"%1回复投资者提问：目前产能利用率保持在%2%左右", "有投资者在互动平台提问公司产能情况，%1回复称目前产能利用率保持在%2%左右，订单饱满。", "互动平台", "投资者互动平台"},
-        {"%1披露三季报：前三季度净利润同比增长%2%", "%1披露三季度报告，前三季度实现净利润同比增长%2%，经营活动现金流明显改善。", "公告", "交易所公告"},
-        {"央行开展%2亿元逆回购操作，维护流动性合理充裕", "央行今日以利率招标方式开展%2亿元7天期逆回购操作，维护银行体系流动性合理充裕。", "宏观", "市场观察"},
-        {"%1获北向资金连续%2日增持", "数据显示，北向资金已连续%2个交易日增持%1，持股比例持续提升。", "快讯", "市场观察"},
-        {"%1中标重大工程项目，合同金额约%2亿元", "%1公告称，公司近日收到中标通知书，合同金额约%2亿元，占上年营业收入比例较高。", "公告", "交易所公告"},
-        {"%1在互动平台表示：公司暂无并购重组计划", "%1在互动平台回复投资者称，截至目前公司暂无并购重组计划，如有将及时披露。", "互动平台", "投资者互动平台"},
-        {"机构调研：%1人工智能业务收入占比提升至%2%", "多家机构近日调研%1，公司介绍人工智能相关业务收入占比已提升至%2%。", "研报", "机构研究"},
-        {"%1午后直线拉升触及涨停，成交额突破%2亿元", "%1午后放量拉升触及涨停，全天成交额突破%2亿元，换手率显著放大。", "快讯", "星河快讯"},
+        {"%1股票连续三个交易日涨停，公司提示交易风险",
+            "%1公告称，公司股票连续三个交易日收盘价格涨幅偏离值累计超过20%，经自查不存在应披露而未披露的重大事项。",
+            "公告", "交易所公告"},
+        {"%1筹划重大资产重组，股票自明日起停牌",
+            "%1拟以发行股份方式购买资产，预计构成重大资产重组，停牌时间不超过10个交易日。", "公告", "交易所公告"},
+        {"%1发布人工智能行业大模型，在手订单同比增长%2%",
+            "%1今日发布面向制造业的人工智能大模型，公司表示相关订单同比增长%2%。", "快讯", "星河快讯"},
+        {"%1新能源电池项目投产，年产能提升至%2GWh", "%1新能源电池二期项目正式投产，达产后年产能将提升至%2GWh。", "快讯",
+            "星河快讯"},
+        {"%1回复投资者提问：目前产能利用率保持在%2%左右",
+            "有投资者在互动平台提问公司产能情况，%1回复称目前产能利用率保持在%2%左右，订单饱满。", "互动平台",
+            "投资者互动平台"},
+        {"%1披露三季报：前三季度净利润同比增长%2%",
+            "%1披露三季度报告，前三季度实现净利润同比增长%2%，经营活动现金流明显改善。", "公告", "交易所公告"},
+        {"央行开展%2亿元逆回购操作，维护流动性合理充裕",
+            "央行今日以利率招标方式开展%2亿元7天期逆回购操作，维护银行体系流动性合理充裕。", "宏观", "市场观察"},
+        {"%1获北向资金连续%2日增持", "数据显示，北向资金已连续%2个交易日增持%1，持股比例持续提升。", "快讯",
+            "市场观察"},
+        {"%1中标重大工程项目，合同金额约%2亿元",
+            "%1公告称，公司近日收到中标通知书，合同金额约%2亿元，占上年营业收入比例较高。", "公告", "交易所公告"},
+        {"%1在互动平台表示：公司暂无并购重组计划",
+            "%1在互动平台回复投资者称，截至目前公司暂无并购重组计划，如有将及时披露。", "互动平台", "投资者互动平台"},
+        {"机构调研：%1人工智能业务收入占比提升至%2%",
+            "多家机构近日调研%1，公司介绍人工智能相关业务收入占比已提升至%2%。", "研报", "机构研究"},
+        {"%1午后直线拉升触及涨停，成交额突破%2亿元", "%1午后放量拉升触及涨停，全天成交额突破%2亿元，换手率显著放大。",
+            "快讯", "星河快讯"},
     };
     return list;
 }
 
 NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QString(),
-                  const QString &content = QString(), const QString &category = QString())
+    const QString &content = QString(), const QString &category = QString())
 {
     NewsItem n;
     n.seq = state.nextSeq++;
@@ -123,10 +137,13 @@ NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QSt
     const QString company = companies()[(n.seq * 5) % companies().size()];
     const QString number = QString::number(10 + (n.seq * 37) % 90);
     n.title = title.isEmpty() ? QString::fromUtf8(t.title).arg(company, number) : title;
-    n.content = content.isEmpty() ? QString::fromUtf8(t.content).arg(company, number) : content;
+    if (!content.isEmpty())
+        n.content = content;
+    else // a given title is not paired with a generated text about something else
+        n.content = title.isEmpty() ? QString::fromUtf8(t.content).arg(company, number) : title;
     n.category = category.isEmpty() ? QString::fromUtf8(t.category) : category;
     n.source = category.isEmpty() || category == QString::fromUtf8(t.category) ? QString::fromUtf8(t.source)
-                                                                                 : QStringLiteral("星河快讯");
+                                                                               : QStringLiteral("星河快讯");
     n.url = QStringLiteral("https://news.example.com/item/") + n.id;
     n.publishMs = publishMs;
     return n;
@@ -193,12 +210,9 @@ NewsState &stateOf(DevServer &server)
 
 QJsonObject keywordJson(const KeywordRec &k)
 {
-    return {{QStringLiteral("id"), k.id},
-            {QStringLiteral("keyword"), k.keyword},
-            {QStringLiteral("is_active"), k.active},
-            {QStringLiteral("is_selected"), k.selected},
-            {QStringLiteral("created_at"), isoTime(k.createdMs)},
-            {QStringLiteral("updated_at"), isoTime(k.updatedMs)}};
+    return {{QStringLiteral("id"), k.id}, {QStringLiteral("keyword"), k.keyword},
+        {QStringLiteral("is_active"), k.active}, {QStringLiteral("is_selected"), k.selected},
+        {QStringLiteral("created_at"), isoTime(k.createdMs)}, {QStringLiteral("updated_at"), isoTime(k.updatedMs)}};
 }
 
 bool mentions(const NewsItem &n, const QString &word)
@@ -212,15 +226,10 @@ QJsonObject newsJson(const NewsItem &n, const std::vector<KeywordRec> &keywords)
     for (const auto &k : keywords)
         if (k.active && mentions(n, k.keyword))
             matched.append(k.keyword);
-    return {{QStringLiteral("id"), n.id},
-            {QStringLiteral("title"), n.title},
-            {QStringLiteral("content"), n.content},
-            {QStringLiteral("source"), n.source},
-            {QStringLiteral("category"), n.category},
-            {QStringLiteral("url"), n.url},
-            {QStringLiteral("publish_time"), isoTime(n.publishMs)},
-            {QStringLiteral("has_keywords"), !matched.isEmpty()},
-            {QStringLiteral("matched_keywords"), matched}};
+    return {{QStringLiteral("id"), n.id}, {QStringLiteral("title"), n.title}, {QStringLiteral("content"), n.content},
+        {QStringLiteral("source"), n.source}, {QStringLiteral("category"), n.category}, {QStringLiteral("url"), n.url},
+        {QStringLiteral("publish_time"), isoTime(n.publishMs)}, {QStringLiteral("has_keywords"), !matched.isEmpty()},
+        {QStringLiteral("matched_keywords"), matched}};
 }
 
 void fail(httplib::Response &res, int status, const QString &error)
@@ -250,8 +259,8 @@ bool boolParam(const httplib::Request &req, const char *name)
     return v == QLatin1String("true") || v == QLatin1String("1");
 }
 
-using SignedInHandler =
-    std::function<void(const httplib::Request &, httplib::Response &, DevUser &user, NewsState &state)>;
+using SignedInHandler
+    = std::function<void(const httplib::Request &, httplib::Response &, DevUser &user, NewsState &state)>;
 
 // A route for signed-in users only (401 otherwise); it runs under the state lock.
 httplib::Server::Handler signedIn(DevServer &server, SignedInHandler handler)
@@ -272,9 +281,8 @@ std::vector<KeywordRec>::iterator findKeyword(std::vector<KeywordRec> &list, int
 
 bool duplicateKeyword(const std::vector<KeywordRec> &list, const QString &word, int exceptId)
 {
-    return std::any_of(list.begin(), list.end(), [&](const KeywordRec &k) {
-        return k.id != exceptId && k.keyword.compare(word, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(list.begin(), list.end(),
+        [&](const KeywordRec &k) { return k.id != exceptId && k.keyword.compare(word, Qt::CaseInsensitive) == 0; });
 }
 
 // An empty text when the keyword is acceptable, else the refusal.
@@ -309,9 +317,8 @@ void getNews(const httplib::Request &req, httplib::Response &res, const DevUser 
     }
     // Items of the mark's own second come again: the client drops the ids it has,
     // and nothing published later within that second is lost.
-    const qint64 sinceMs = req.has_param("since_timestamp")
-                               ? qint64(intParam(req, "since_timestamp", 0)) * 1000
-                               : std::numeric_limits<qint64>::min();
+    const qint64 sinceMs = req.has_param("since_timestamp") ? qint64(intParam(req, "since_timestamp", 0)) * 1000
+                                                            : std::numeric_limits<qint64>::min();
 
     std::vector<const NewsItem *> hits;
     for (auto it = state.items.rbegin(); it != state.items.rend(); ++it) {
@@ -320,7 +327,7 @@ void getNews(const httplib::Request &req, httplib::Response &res, const DevUser 
             continue;
         if (!keyword.isEmpty() && !mentions(n, keyword))
             continue;
-        if (interactiveOnly && n.category != QLatin1String("互动平台"))
+        if (interactiveOnly && n.category != QStringLiteral("互动平台"))
             continue;
         if (selectedOnly && std::none_of(keywords.begin(), keywords.end(), [&](const KeywordRec &k) {
                 return k.active && k.selected && mentions(n, k.keyword);
@@ -334,154 +341,151 @@ void getNews(const httplib::Request &req, httplib::Response &res, const DevUser 
     for (size_t i = from; i < hits.size() && i < from + size_t(limit); ++i)
         news.append(newsJson(*hits[i], keywords));
     const int total = int(hits.size());
-    const QJsonObject pagination{{QStringLiteral("page"), page},
-                                 {QStringLiteral("limit"), limit},
-                                 {QStringLiteral("total"), total},
-                                 {QStringLiteral("pages"), (total + limit - 1) / limit}};
+    const QJsonObject pagination{{QStringLiteral("page"), page}, {QStringLiteral("limit"), limit},
+        {QStringLiteral("total"), total}, {QStringLiteral("pages"), (total + limit - 1) / limit}};
     devjson::send(res, 200,
-                  QJsonObject{{QStringLiteral("success"), true},
-                              {QStringLiteral("data"),
-                               QJsonObject{{QStringLiteral("news"), news}, {QStringLiteral("pagination"), pagination}}}});
+        QJsonObject{{QStringLiteral("success"), true},
+            {QStringLiteral("data"),
+                QJsonObject{{QStringLiteral("news"), news}, {QStringLiteral("pagination"), pagination}}}});
 }
 
 void registerKeywordRoutes(DevServer &server)
 {
-    server.http().Get("/newsapi/keywords", signedIn(server, [](const httplib::Request &, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        QJsonArray list;
-        for (const auto &k : state.keywords[user.id])
-            list.append(keywordJson(k));
-        devjson::send(res, 200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), list}});
-    }));
+    server.http().Get("/newsapi/keywords",
+        signedIn(server, [](const httplib::Request &, httplib::Response &res, DevUser &user, NewsState &state) {
+            QJsonArray list;
+            for (const auto &k : state.keywords[user.id])
+                list.append(keywordJson(k));
+            devjson::send(res, 200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), list}});
+        }));
 
-    server.http().Post("/newsapi/keywords", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const QJsonObject body = devjson::body(req);
-        const QString word = body.value(QStringLiteral("keyword")).toString().trimmed();
-        const QString problem = keywordProblem(word);
-        if (!problem.isEmpty())
-            return fail(res, 400, problem);
-        auto &list = state.keywords[user.id];
-        if (duplicateKeyword(list, word, 0))
-            return fail(res, 400, QStringLiteral("关键词已存在"));
-        KeywordRec rec;
-        rec.id = state.nextKeywordId++;
-        rec.keyword = word;
-        rec.active = body.value(QStringLiteral("is_active")).toBool(true);
-        rec.selected = body.value(QStringLiteral("is_selected")).toBool(false);
-        rec.createdMs = rec.updatedMs = nowMs();
-        list.push_back(rec);
-        QJsonObject reply{{QStringLiteral("success"), true},
-                          {QStringLiteral("message"), QStringLiteral("关键词添加成功")},
-                          {QStringLiteral("data"), keywordJson(rec)}};
-        devjson::send(res, 201, reply);
-    }));
-
-    server.http().Put(R"(/newsapi/keywords/(\d+))", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const int id = std::atoi(req.matches[1].str().c_str());
-        const QJsonObject body = devjson::body(req);
-        auto &list = state.keywords[user.id];
-        auto it = findKeyword(list, id);
-        if (it == list.end())
-            return fail(res, 404, QStringLiteral("关键词不存在"));
-        if (body.contains(QStringLiteral("keyword"))) {
+    server.http().Post("/newsapi/keywords",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const QJsonObject body = devjson::body(req);
             const QString word = body.value(QStringLiteral("keyword")).toString().trimmed();
             const QString problem = keywordProblem(word);
             if (!problem.isEmpty())
                 return fail(res, 400, problem);
-            if (duplicateKeyword(list, word, id))
+            auto &list = state.keywords[user.id];
+            if (duplicateKeyword(list, word, 0))
                 return fail(res, 400, QStringLiteral("关键词已存在"));
-            it->keyword = word;
-        }
-        if (body.value(QStringLiteral("is_active")).isBool())
-            it->active = body.value(QStringLiteral("is_active")).toBool();
-        if (body.value(QStringLiteral("is_selected")).isBool())
-            it->selected = body.value(QStringLiteral("is_selected")).toBool();
-        it->updatedMs = nowMs();
-        ok(res, QStringLiteral("关键词更新成功"), {{QStringLiteral("data"), keywordJson(*it)}});
-    }));
+            KeywordRec rec;
+            rec.id = state.nextKeywordId++;
+            rec.keyword = word;
+            rec.active = body.value(QStringLiteral("is_active")).toBool(true);
+            rec.selected = body.value(QStringLiteral("is_selected")).toBool(false);
+            rec.createdMs = rec.updatedMs = nowMs();
+            list.push_back(rec);
+            QJsonObject reply{{QStringLiteral("success"), true},
+                {QStringLiteral("message"), QStringLiteral("关键词添加成功")},
+                {QStringLiteral("data"), keywordJson(rec)}};
+            devjson::send(res, 201, reply);
+        }));
 
-    server.http().Delete(R"(/newsapi/keywords/(\d+))", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const int id = std::atoi(req.matches[1].str().c_str());
-        auto &list = state.keywords[user.id];
-        auto it = findKeyword(list, id);
-        if (it == list.end())
-            return fail(res, 404, QStringLiteral("关键词不存在"));
-        list.erase(it);
-        ok(res, QStringLiteral("关键词删除成功"));
-    }));
+    server.http().Put(R"(/newsapi/keywords/(\d+))",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const int id = std::atoi(req.matches[1].str().c_str());
+            const QJsonObject body = devjson::body(req);
+            auto &list = state.keywords[user.id];
+            auto it = findKeyword(list, id);
+            if (it == list.end())
+                return fail(res, 404, QStringLiteral("关键词不存在"));
+            if (body.contains(QStringLiteral("keyword"))) {
+                const QString word = body.value(QStringLiteral("keyword")).toString().trimmed();
+                const QString problem = keywordProblem(word);
+                if (!problem.isEmpty())
+                    return fail(res, 400, problem);
+                if (duplicateKeyword(list, word, id))
+                    return fail(res, 400, QStringLiteral("关键词已存在"));
+                it->keyword = word;
+            }
+            if (body.value(QStringLiteral("is_active")).isBool())
+                it->active = body.value(QStringLiteral("is_active")).toBool();
+            if (body.value(QStringLiteral("is_selected")).isBool())
+                it->selected = body.value(QStringLiteral("is_selected")).toBool();
+            it->updatedMs = nowMs();
+            ok(res, QStringLiteral("关键词更新成功"), {{QStringLiteral("data"), keywordJson(*it)}});
+        }));
+
+    server.http().Delete(R"(/newsapi/keywords/(\d+))",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const int id = std::atoi(req.matches[1].str().c_str());
+            auto &list = state.keywords[user.id];
+            auto it = findKeyword(list, id);
+            if (it == list.end())
+                return fail(res, 404, QStringLiteral("关键词不存在"));
+            list.erase(it);
+            ok(res, QStringLiteral("关键词删除成功"));
+        }));
 }
 
 void registerUserRoutes(DevServer &server)
 {
-    server.http().Get("/user/info", signedIn(server, [](const httplib::Request &, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const QString wechat = state.wechatIds[user.id];
-        // The access key stays out: the card has no use for it.
-        const QJsonObject data{{QStringLiteral("user_id"), user.id},
-                               {QStringLiteral("username"), devjson::str(user.username)},
-                               {QStringLiteral("email"), devjson::str(user.email)},
-                               {QStringLiteral("device_id"), devjson::str(user.deviceId)},
-                               {QStringLiteral("max_devices"), user.maxDevices},
-                               {QStringLiteral("enforce_device_limit"), user.enforceDeviceLimit},
-                               {QStringLiteral("wechat_id"), wechat},
-                               {QStringLiteral("wechat_bound"), !wechat.isEmpty()},
-                               {QStringLiteral("created_at"), devjson::str(user.createdAt)}};
-        devjson::send(res, 200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
-    }));
+    server.http().Get("/user/info",
+        signedIn(server, [](const httplib::Request &, httplib::Response &res, DevUser &user, NewsState &state) {
+            const QString wechat = state.wechatIds[user.id];
+            // The access key stays out: the card has no use for it.
+            const QJsonObject data{{QStringLiteral("user_id"), user.id},
+                {QStringLiteral("username"), devjson::str(user.username)},
+                {QStringLiteral("email"), devjson::str(user.email)},
+                {QStringLiteral("device_id"), devjson::str(user.deviceId)},
+                {QStringLiteral("max_devices"), user.maxDevices},
+                {QStringLiteral("enforce_device_limit"), user.enforceDeviceLimit},
+                {QStringLiteral("wechat_id"), wechat}, {QStringLiteral("wechat_bound"), !wechat.isEmpty()},
+                {QStringLiteral("created_at"), devjson::str(user.createdAt)}};
+            devjson::send(res, 200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}});
+        }));
 
-    server.http().Post("/user/bind_wechat", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const QString wechatId = devjson::body(req).value(QStringLiteral("wechat_id")).toString().trimmed();
-        if (wechatId.isEmpty())
-            return fail(res, 400, QStringLiteral("微信号不能为空"));
-        state.wechatIds[user.id] = wechatId;
-        ok(res, QStringLiteral("微信绑定成功"));
-    }));
+    server.http().Post("/user/bind_wechat",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const QString wechatId = devjson::body(req).value(QStringLiteral("wechat_id")).toString().trimmed();
+            if (wechatId.isEmpty())
+                return fail(res, 400, QStringLiteral("微信号不能为空"));
+            state.wechatIds[user.id] = wechatId;
+            ok(res, QStringLiteral("微信绑定成功"));
+        }));
 
-    server.http().Post("/user/bind_email", signedIn(server, [&server](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &) {
-        const QString email = devjson::body(req).value(QStringLiteral("email")).toString().trimmed();
-        static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-        if (!shape.match(email).hasMatch())
-            return fail(res, 400, QStringLiteral("邮箱格式不正确"));
-        const auto owner = server.userByLogin(devjson::utf8(email));
-        if (owner && owner->id != user.id)
-            return fail(res, 400, QStringLiteral("该邮箱已被其他账号使用"));
-        user.email = devjson::utf8(email);
-        server.updateUser(user);
-        ok(res, QStringLiteral("邮箱绑定成功"));
-    }));
+    server.http().Post("/user/bind_email",
+        signedIn(server, [&server](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &) {
+            const QString email = devjson::body(req).value(QStringLiteral("email")).toString().trimmed();
+            static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+            if (!shape.match(email).hasMatch())
+                return fail(res, 400, QStringLiteral("邮箱格式不正确"));
+            const auto owner = server.userByLogin(devjson::utf8(email));
+            if (owner && owner->id != user.id)
+                return fail(res, 400, QStringLiteral("该邮箱已被其他账号使用"));
+            user.email = devjson::utf8(email);
+            server.updateUser(user);
+            ok(res, QStringLiteral("邮箱绑定成功"));
+        }));
 
-    server.http().Post("/user/generate_wechat_qr", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const QString wechatId = devjson::body(req).value(QStringLiteral("wechat_id")).toString().trimmed();
-        if (wechatId.isEmpty())
-            return fail(res, 400, QStringLiteral("微信号不能为空"));
-        const QString token = QStringLiteral("qr_") + QUuid::createUuid().toString(QUuid::Id128);
-        state.qrTokens[token] = QrToken{user.id, wechatId, nowMs() + 300000};
-        ok(res, QStringLiteral("二维码已生成"),
-           {{QStringLiteral("qr_token"), token},
-            {QStringLiteral("qr_code"), QString(QStringLiteral("velarix://bind_wechat?token=") + token)},
-            {QStringLiteral("expires_in"), 300}});
-    }));
+    server.http().Post("/user/generate_wechat_qr",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const QString wechatId = devjson::body(req).value(QStringLiteral("wechat_id")).toString().trimmed();
+            if (wechatId.isEmpty())
+                return fail(res, 400, QStringLiteral("微信号不能为空"));
+            const QString token = QStringLiteral("qr_") + QUuid::createUuid().toString(QUuid::Id128);
+            state.qrTokens[token] = QrToken{user.id, wechatId, nowMs() + 300000};
+            ok(res, QStringLiteral("二维码已生成"),
+                {{QStringLiteral("qr_token"), token},
+                    {QStringLiteral("qr_code"), QString(QStringLiteral("velarix://bind_wechat?token=") + token)},
+                    {QStringLiteral("expires_in"), 300}});
+        }));
 
-    server.http().Post("/user/verify_wechat_qr", signedIn(server, [](const httplib::Request &req, httplib::Response &res,
-                                        DevUser &user, NewsState &state) {
-        const QString token = devjson::body(req).value(QStringLiteral("qr_token")).toString();
-        auto it = state.qrTokens.find(token);
-        if (it == state.qrTokens.end() || it->second.userId != user.id || it->second.expiresMs < nowMs()) {
-            devjson::send(res, 200,
-                          QJsonObject{{QStringLiteral("success"), false},
-                                      {QStringLiteral("message"), QStringLiteral("二维码无效或已过期")}});
-            return;
-        }
-        state.wechatIds[user.id] = it->second.wechatId;
-        state.qrTokens.erase(it);
-        ok(res, QStringLiteral("微信绑定成功"));
-    }));
+    server.http().Post("/user/verify_wechat_qr",
+        signedIn(server, [](const httplib::Request &req, httplib::Response &res, DevUser &user, NewsState &state) {
+            const QString token = devjson::body(req).value(QStringLiteral("qr_token")).toString();
+            auto it = state.qrTokens.find(token);
+            if (it == state.qrTokens.end() || it->second.userId != user.id || it->second.expiresMs < nowMs()) {
+                devjson::send(res, 200,
+                    QJsonObject{{QStringLiteral("success"), false},
+                        {QStringLiteral("message"), QStringLiteral("二维码无效或已过期")}});
+                return;
+            }
+            state.wechatIds[user.id] = it->second.wechatId;
+            state.qrTokens.erase(it);
+            ok(res, QStringLiteral("微信绑定成功"));
+        }));
 }
 
 void registerDevRoutes(DevServer &server)
@@ -502,7 +506,7 @@ void registerDevRoutes(DevServer &server)
             ids.append(state.items.back().id);
         }
         ok(res, QStringLiteral("已发布%1条新闻").arg(count),
-           {{QStringLiteral("published"), count}, {QStringLiteral("ids"), ids}});
+            {{QStringLiteral("published"), count}, {QStringLiteral("ids"), ids}});
     });
 
     server.http().Post("/__dev/generator", [&server](const httplib::Request &req, httplib::Response &res) {
@@ -516,7 +520,7 @@ void registerDevRoutes(DevServer &server)
         state.intervalMs = interval;
         state.lastGeneratedMs = nowMs();
         ok(res, interval > 0 ? QStringLiteral("生成器已启动") : QStringLiteral("生成器已停止"),
-           {{QStringLiteral("interval_ms"), double(interval)}});
+            {{QStringLiteral("interval_ms"), double(interval)}});
     });
 }
 

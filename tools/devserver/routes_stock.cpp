@@ -268,14 +268,17 @@ QJsonObject dynamicNote(const FixtureStock &s, const QDate &day)
 {
     const QString name = QString::fromUtf8(s.name);
     const QString sector = QString::fromUtf8(s.sectors.front().name);
+    // Growth and star-board notes name the board move, the others the industry.
+    const bool boardMove = QString(s.code).startsWith("30") || QString(s.code).startsWith("68");
     const QString content =
         QString("%1\r\n今日走势：%2今日%3，成交额显著放大。"
-                "异动原因揭秘：行业原因：%4板块近期政策催化密集，资金持续流入。"
+                "异动原因揭秘：%5%4板块近期政策催化密集，资金持续流入。"
                 "公司原因：1、公司公告新签重大订单，业绩确定性增强。2、机构调研频繁，市场关注度提升。"
                 "后市分析：短线涨幅较大，注意追高风险。"
                 "（免责声明：以上内容仅供参考，不构成投资建议）")
             .arg(QString::fromUtf8(s.code), name,
-                 s.limitDaysAgo == 0 ? QStringLiteral("涨停") : QStringLiteral("大幅上涨"), sector);
+                 s.limitDaysAgo == 0 ? QStringLiteral("涨停") : QStringLiteral("大幅上涨"), sector,
+                 boardMove ? QStringLiteral("板块异动原因：") : QStringLiteral("行业原因："));
     return {{"trade_date", rfc2822(QDateTime(day, QTime(0, 0)))},
             {"stock_code", s.code},
             {"stock_name", s.name},
@@ -353,7 +356,7 @@ void registerStockRoutes(DevServer &server)
             return fail(res, 400, "缺少股票代码");
         const FixtureStock *s = findStock(code);
         if (!s)
-            return fail(res, 404, QString("未找到股票 %1 的数据").arg(code));
+            return fail(res, 404, QString("股票 %1 无数据").arg(code));
         const QDate day = requestDate(req);
         ok(res, QJsonObject{{"basic_info", basicInfoJson(*s)},
                             {"limit_stats", limitStatsJson(*s, day)},
@@ -367,11 +370,11 @@ void registerStockRoutes(DevServer &server)
             return fail(res, 400, "缺少股票代码");
         const FixtureStock *s = findStock(code);
         if (!s || s->limitDaysAgo < 0)
-            return fail(res, 404, QString("未找到 %1 的涨停记录").arg(code));
+            return fail(res, 404, QString("LIMIT UP RECORD NOT FOUND: %1").arg(code));
         const QDate last = tradingDay(s->limitDaysAgo);
         const QString date = param(req, "date");
         if (!date.isEmpty() && date != last.toString("yyyy-MM-dd"))
-            return fail(res, 404, QString("%1 在 %2 无涨停记录").arg(code, date));
+            return fail(res, 404, QString("LIMIT UP RECORD NOT FOUND: %1 %2").arg(code, date));
         int seq = 1;
         for (const FixtureStock &other : fixtureStocks()) {
             if (&other == s)

@@ -1,0 +1,332 @@
+#include "stockapiclient.h"
+
+#include "app/configmanager.h"
+#include "net/stockapiconfig.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const char kRequestType[] = "requestType";
+const char kErrorProcessed[] = "errorProcessed";
+
+// Arguments go into paths and queries percent-encoded, so "#", "&", "/" or "?" in a code
+// stay part of the value instead of changing the request.
+QString enc(const QString &arg)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(arg));
+}
+
+// On a failed reply the body's "error", else its "message", replaces the transport's text.
+QString bodyMessage(const QByteArray &body, const QString &fallback)
+{
+    if (body.isEmpty())
+        return fallback;
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError)
+        return fallback;
+    const QJsonObject o = doc.object();
+    for (const char *key : {"error", "message"}) {
+        const QString text = stockjson::readText(o.value(QLatin1String(key)));
+        if (!text.isEmpty())
+            return text;
+    }
+    return fallback;
+}
+
+} // namespace
+
+StockApiClient::StockApiClient(QObject *parent)
+    : QObject(parent)
+    , networkManager(new QNetworkAccessManager(this))
+{
+    registerStockMetaTypes();
+    networkManager->setProxy(QNetworkProxy::NoProxy);
+    StockApiConfig *config = StockApiConfig::instance();
+    serverUrl = config->serverUrl();
+    deviceId = config->deviceId();
+    deviceName = config->deviceName();
+    deviceType = config->deviceType();
+    osInfo = config->osInfo();
+}
+
+StockApiClient::~StockApiClient()
+{
+    const QList<QNetworkReply *> replies = networkManager->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+    }
+}
+
+void StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
+{
+    QString path = "/stockhelper/stock/comprehensive?code=" + enc(stockCode);
+    if (!date.isEmpty())
+        path += "&date=" + enc(date);
+    send("GET", path, "comprehensiveInfo");
+}
+
+void StockApiClient::getLimitUpDetailInfo(const QString &stockCode, const QString &date)
+{
+    QString path = "/stockhelper/limit_up_stock?code=" + enc(stockCode);
+    if (!date.isEmpty())
+        path += "&date=" + enc(date);
+    send("GET", path, "limitUpDetailInfo");
+}
+
+void StockApiClient::getDynamicAnalysis(const QString &stockCode, const QString &tradeDate)
+{
+    QString path = "/newsapi/dynamic_analysis?stock_code=" + enc(stockCode);
+    if (!tradeDate.isEmpty())
+        path += "&trade_date=" + enc(tradeDate);
+    send("GET", path, "dynamicAnalysis");
+}
+
+void StockApiClient::saveDynamicAnalysis(const DynamicAnalysisRecord &record)
+{
+    send("POST", "/newsapi/dynamic_analysis/save", "dynamicAnalysisSave",
+         QJsonDocument(stockjson::dynamicAnalysisToJson(record)).toJson(QJsonDocument::Compact));
+}
+
+void StockApiClient::getMarketStatistics(const QString &date)
+{
+    QString path = "/stockhelper/market/statistics";
+    if (!date.isEmpty())
+        path += "?date=" + enc(date);
+    send("GET", path, "marketStatistics");
+}
+
+void StockApiClient::getThemeStocks(const QString &stockCode)
+{
+    send("GET", "/stockhelper/theme_stocks?code=" + enc(stockCode), "themeStocks");
+}
+
+void StockApiClient::getSoftwareList()
+{
+    send("GET", "/stockhelper/software_list", "softwareList");
+}
+
+void StockApiClient::loadConfig()
+{
+    send("GET", "/stockhelper/config", "configLoad");
+}
+
+void StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
+                                const QString &tdxOffsetAddr, const QString &thsOffsetAddr)
+{
+    const QJsonObject body{{"current_software", currentSoftware},
+                           {"tdx_version", tdxVersion},
+                           {"ths_version", thsVersion},
+                           {"tdx_offset_addr", tdxOffsetAddr},
+                           {"ths_offset_addr", thsOffsetAddr}};
+    send("POST", "/stockhelper/config", "configSave", QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void StockApiClient::checkBlacklist(const QString &stockCode)
+{
+    send("GET", "/stockhelper/blacklist/check/" + enc(stockCode), "checkBlacklist");
+}
+
+void StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
+                                    const QString &customReason)
+{
+    QJsonObject body{{"stock_code", stockCode}, {"stock_name", stockName}, {"reason_type", reasonType}};
+    if (!customReason.isEmpty())
+        body.insert("custom_reason", customReason);
+    send("POST", "/stockhelper/blacklist", "addToBlacklist", QJsonDocument(body).toJson(QJsonDocument::Indented));
+}
+
+void StockApiClient::removeFromBlacklist(const QString &stockCode)
+{
+    send("DELETE", "/stockhelper/blacklist/" + enc(stockCode), "removeFromBlacklist");
+}
+
+QNetworkRequest StockApiClient::createRequest(const QString &path) const
+{
+    QNetworkRequest request(QUrl(serverUrl + path, QUrl::TolerantMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("User-Agent", "VelarixApp/2.0");
+    if (!deviceId.isEmpty())
+        request.setRawHeader("X-Device-ID", deviceId.toUtf8());
+    if (!deviceName.isEmpty())
+        request.setRawHeader("X-Device-Name", deviceName.toUtf8());
+    if (!deviceType.isEmpty())
+        request.setRawHeader("X-Device-Type", deviceType.toUtf8());
+    if (!osInfo.isEmpty())
+        request.setRawHeader("X-OS-Info", osInfo.toUtf8());
+    // Read for every request, so a sign-in or sign-out reaches existing clients at once.
+    const QString token = ConfigManager::instance()->getSessionToken();
+    if (!token.isEmpty())
+        request.setRawHeader("X-Session-Token", token.toUtf8());
+    return request;
+}
+
+void StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
+                          const QByteArray &body)
+{
+    // Only the note save names itself when no request could be made.
+    const QString unsentType = requestType == QLatin1String("dynamicAnalysisSave") ? requestType : QString();
+    const QNetworkRequest request = createRequest(path);
+    if (request.url().isEmpty()) {
+        emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
+        return;
+    }
+    QNetworkReply *reply = nullptr;
+    if (method == "GET")
+        reply = networkManager->get(request);
+    else if (method == "POST")
+        reply = networkManager->post(request, body);
+    else
+        reply = networkManager->deleteResource(request);
+    if (!reply) {
+        emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
+        return;
+    }
+    reply->setProperty(kRequestType, requestType);
+    connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
+
+    if (m_timeoutMs > 0) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, reply] { onRequestTimeout(reply); });
+        timer->start(m_timeoutMs);
+    }
+}
+
+void StockApiClient::onRequestTimeout(QNetworkReply *reply)
+{
+    if (reply->isFinished() || reply->property(kErrorProcessed).toBool())
+        return;
+    const QString type = reply->property(kRequestType).toString();
+    // Marked first: the abort finishes the reply, and that finish must stay silent.
+    reply->setProperty(kErrorProcessed, true);
+    reply->abort();
+    emit queryError(QStringLiteral("请求超时"), type);
+}
+
+void StockApiClient::onNetworkReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    // Deleted later whatever happens below, also when a handler deletes this client.
+    reply->deleteLater();
+    if (reply->property(kErrorProcessed).toBool())
+        return; // timed out and aborted: already reported
+    const QString type = reply->property(kRequestType).toString();
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        reply->setProperty(kErrorProcessed, true);
+        reportTransportError(reply, type, body);
+        return;
+    }
+    dispatch(type, body);
+}
+
+void StockApiClient::reportTransportError(QNetworkReply *reply, const QString &requestType, const QByteArray &body)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString message;
+    if (status >= 400 && status <= 499) {
+        message = QStringLiteral("网络请求失败: %1").arg(reply->errorString());
+    } else {
+        // The HTTP status when the server answered one; Qt's error number only without it.
+        const int code = status > 0 ? status : int(reply->error());
+        message = QStringLiteral("网络错误 [%1]: %2").arg(code).arg(reply->errorString());
+    }
+    emit queryError(bodyMessage(body, message), requestType);
+}
+
+void StockApiClient::dispatch(const QString &type, const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    const bool valid = parseError.error == QJsonParseError::NoError;
+    const QString jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
+    const QJsonObject root = doc.object();
+    const bool success = root.value("success") == QJsonValue(true);
+    const QString error = stockjson::readText(root.value("error"));
+    const QJsonValue data = root.value("data");
+    // A handler may delete this client; no second signal goes out from a deleted one.
+    const QPointer<StockApiClient> self(this);
+
+    // The common shape: a body that is not JSON or a refusal gives queryError, else the result.
+    const auto standard = [&](const QString &errorType, const QString &invalidText, const auto &emitResult) {
+        if (!valid)
+            emit queryError(invalidText, errorType);
+        else if (!success)
+            emit queryError(error, errorType);
+        else
+            emitResult();
+    };
+
+    if (type == QLatin1String("comprehensiveInfo")) {
+        standard(QString(), jsonError, [&] {
+            emit comprehensiveInfoReceived(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
+        });
+    } else if (type == QLatin1String("limitUpDetailInfo")) {
+        standard(type, jsonError, [&] {
+            emit limitUpDetailInfoReceived(stockjson::limitUpDetailFromJson(stockjson::objectOf(data)));
+        });
+    } else if (type == QLatin1String("dynamicAnalysis")) {
+        standard(type, jsonError, [&] { emit dynamicAnalysisReceived(stockjson::dynamicAnalysisListFromJson(data)); });
+    } else if (type == QLatin1String("dynamicAnalysisSave")) {
+        if (!valid)
+            emit dynamicAnalysisSaved(false, jsonError);
+        else if (!success)
+            emit dynamicAnalysisSaved(false, error);
+        else
+            emit dynamicAnalysisSaved(true, error.isEmpty() ? QStringLiteral("保存成功") : error);
+    } else if (type == QLatin1String("marketStatistics")) {
+        standard(type, QStringLiteral("解析市场统计数据失败"), [&] {
+            emit marketStatisticsReceived(stockjson::marketStatisticsFromJson(stockjson::objectOf(data)));
+        });
+    } else if (type == QLatin1String("themeStocks")) {
+        standard(type, jsonError, [&] { emit themeStocksReceived(stockjson::themeStocksFromJson(data)); });
+    } else if (type == QLatin1String("softwareList")) {
+        standard(QString(), jsonError, [&] {
+            emit softwareListReceived(stockjson::softwareListFromJson(stockjson::objectOf(data)));
+        });
+    } else if (type == QLatin1String("configLoad")) {
+        standard(QString(), jsonError, [&] { emit stockHelperConfigReceived(stockjson::objectOf(data)); });
+    } else if (type == QLatin1String("configSave")) {
+        if (!valid) {
+            emit queryError(jsonError, QString());
+        } else if (!success) {
+            emit queryError(error, QString());
+            if (self)
+                emit stockHelperConfigSaved(false);
+        } else {
+            emit stockHelperConfigSaved(true);
+        }
+    } else if (type == QLatin1String("checkBlacklist")) {
+        if (!valid) {
+            emit checkBlacklistFinished(false, QJsonObject());
+        } else if (!success) {
+            emit queryError(error, type);
+            if (self)
+                emit checkBlacklistFinished(false, QJsonObject());
+        } else {
+            emit checkBlacklistFinished(true, stockjson::objectOf(data));
+        }
+    } else if (type == QLatin1String("addToBlacklist")) {
+        if (!valid)
+            emit addToBlacklistFinished(false, QStringLiteral("解析响应失败"));
+        else
+            emit addToBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+    } else if (type == QLatin1String("removeFromBlacklist")) {
+        if (!valid)
+            emit removeFromBlacklistFinished(false, QStringLiteral("解析响应失败"));
+        else
+            emit removeFromBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+    }
+}
