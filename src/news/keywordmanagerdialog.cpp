@@ -57,6 +57,14 @@ bool readRow(const QTableWidget *table, int row, RowData *out)
     return true;
 }
 
+// Server texts are shown as they are, never read as markup.
+void plainWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 QVBoxLayout *prepareSubDialog(QDialog &dialog, const char *name, const QString &title, const QSize &size)
 {
     dialog.setObjectName(QString::fromLatin1(name));
@@ -578,7 +586,7 @@ void KeywordManagerDialog::onApiError(const QString &errorMessage)
         QMessageBox::information(this, QStringLiteral("提示"),
                                  QStringLiteral("无法删除该关键词，可能是系统预设的关键词。\n您可以尝试编辑其状态来禁用该关键词。"));
     } else {
-        QMessageBox::warning(this, QStringLiteral("错误"), errorMessage);
+        plainWarning(this, QStringLiteral("错误"), errorMessage);
     }
 }
 

@@ -52,6 +52,7 @@ class TestKeywordManager : public QObject {
     std::function<void(QDialog *)> m_onAdd;
     std::function<void(QDialog *)> m_onEdit;
     QString m_fileToChoose;
+    QList<Qt::TextFormat> m_boxFormats;
 
     QTableWidget *table() const { return m_dialog->findChild<QTableWidget *>("keywordTable"); }
     QLineEdit *input() const { return m_dialog->findChild<QLineEdit *>("keywordInput"); }
@@ -137,7 +138,10 @@ private slots:
         m_onEdit = [](QDialog *d) { d->accept(); };
         m_fileToChoose.clear();
         m_answerer.reset(new testsupport::ModalAnswerer(QMessageBox::Ok));
+        m_boxFormats.clear();
         m_answerer->setHandler([this](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                m_boxFormats << box->textFormat();
             if (auto *fd = qobject_cast<QFileDialog *>(w)) {
                 if (m_fileToChoose.isEmpty()) {
                     fd->reject();
@@ -458,7 +462,7 @@ private slots:
             closed.close();
             m_client->setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         } else {
-            ScriptedReply reply{httpStatus, R"({"success":false,"error":"refused here"})"};
+            ScriptedReply reply{httpStatus, R"({"success":false,"error":"<b>refused</b> here"})"};
             reply.noAnswer = noAnswer;
             m_server->scriptReply("POST", "/newsapi/keywords", reply);
         }
@@ -469,6 +473,9 @@ private slots:
         QVERIFY(waitBoxes(1));
         QCOMPARE(boxes().size(), 1);
         QVERIFY(boxes().first().startsWith(QStringLiteral("错误|")));
+        QCOMPARE(m_boxFormats, QList<Qt::TextFormat>{Qt::PlainText});
+        if (httpStatus == 401)
+            QCOMPARE(boxes().first(), QStringLiteral("错误|<b>refused</b> here"));
         QCOMPARE(status(), QStringLiteral("操作失败"));
         QVERIFY(button("addButton")->isEnabled());
     }
