@@ -419,7 +419,7 @@ private slots:
         openLoaded();
         m_server->scriptReply("POST", "/newsapi/keywords",
                               {201, R"({"success":true,"data":{"id":77,"keyword":"光伏","is_active":true,"is_selected":false}})",
-                               "application/json", 400});
+                               "application/json", 700});
         input()->setText(QStringLiteral("光伏"));
         QTest::keyClick(input(), Qt::Key_Return);
         QVERIFY(waitFor([this] { return m_dialog->isBusy(); }));
