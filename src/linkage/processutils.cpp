@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QHash>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -163,6 +164,7 @@ bool ProcessUtils::readTdxStockCode(QString *code)
 
     char buffer[7] = {};
     if (tdxProcess->read(tdxModuleBase + tdxOffset, buffer, 6) < 6) {
+        noteReadFailure(*tdxProcess);
         tdxProcess.reset();
         return false;
     }
@@ -196,6 +198,7 @@ bool ProcessUtils::readThsStockCode(QString *code)
     }
     char buffer[8] = {};
     if (thsProcess->read(thsCodeAddress, buffer, sizeof buffer) < sizeof buffer) {
+        noteReadFailure(*thsProcess);
         thsProcess.reset();
         thsCodeAddress = 0;
         return false;
@@ -211,6 +214,15 @@ bool ProcessUtils::readThsStockCode(QString *code)
         return false;
     }
     return true;
+}
+
+// The system may forbid reading other programs altogether; say so once, not every second.
+void ProcessUtils::noteReadFailure(const platform::ProcessHandle &process)
+{
+    if (process.lastError() != EPERM || m_refusalReported)
+        return;
+    m_refusalReported = true;
+    qWarning() << "Reading process" << process.pid() << "refused:" << QString::fromStdString(process.lastErrorText());
 }
 
 void ProcessUtils::reset()

@@ -61,6 +61,7 @@ public:
 private:
     QList<ProcessInfo> findProcesses(const QStringList &exeNames, const QString &titleText);
     std::unique_ptr<platform::ProcessHandle> openProcessByName(const QStringList &exeNames);
+    void noteReadFailure(const platform::ProcessHandle &process);
     bool attach(std::unique_ptr<platform::ProcessHandle> &process, quint64 &moduleBase, quint32 pid,
                 const QStringList &exeNames, bool tdx);
 
@@ -73,4 +74,5 @@ private:
     quint64 thsCodeAddress = 0;
     quint32 tdxOffset = 0;
     quint32 thsOffset = 0;
+    bool m_refusalReported = false;
 };

@@ -34,6 +34,10 @@ public:
     size_t read(uint64_t address, void *buffer, size_t size) override
     {
         m_access.reads.push_back({m_pid, address, size});
+        if (auto *p = alive(); p && p->readRefused) {
+            m_error = EPERM;
+            return 0;
+        }
         size_t n = 0;
         auto *region = locate(address, n);
         if (!region)

@@ -19,6 +19,7 @@ public:
         std::string path;
         Bitness bitness = Bitness::Bits64;
         bool openable = true;
+        bool readRefused = false; // memory reads fail with EPERM
         std::map<std::string, uint64_t> modules; // lower-case file name -> base
         std::map<uint64_t, std::vector<uint8_t>> regions; // start -> bytes
     };

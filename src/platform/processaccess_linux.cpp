@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <dirent.h>
@@ -182,7 +182,10 @@ public:
         iovec remote{reinterpret_cast<void *>(address), size};
         const ssize_t n = ::process_vm_readv(pid_t(m_pid), &local, 1, &remote, 1, 0);
         if (n < 0) {
-            fail(errno, "cannot read the memory of the process");
+            const int e = errno;
+            fail(e, e == EPERM ? "reading the memory of the process was refused (other user, or "
+                                 "kernel.yama.ptrace_scope)"
+                               : "cannot read the memory of the process");
             return 0;
         }
         if (!pidfdAlive(m_pidfd, m_pid)) { // the pid may now be another process
@@ -379,7 +382,13 @@ private:
             fail(errno, "cannot restore the registers of the process");
             ok = false;
         }
-        ::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal)));
+        if (::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal))) != 0 &&
+            errno == ESRCH && waitStop() >= 0) {
+            // It had not stopped yet (a slow stop): once stopped it must not stay ours, frozen.
+            if (regsSaved)
+                ::ptrace(PTRACE_SETREGS, pid_t(m_pid), nullptr, &saved);
+            ::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal)));
+        }
         return ok;
 #else
         (void)number;

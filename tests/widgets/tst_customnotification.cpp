@@ -174,8 +174,8 @@ private slots:
         CustomNotification n;
         n.showNotification(QString(), QStringLiteral("old"), 10000);
         n.fadeOut();
-        QTest::qWait(100);
         QVERIFY(n.isFading());
+        QCoreApplication::processEvents();
         n.showNotification(QString(), QStringLiteral("new"), 10000);
         QVERIFY(!n.isFading());
         QCOMPARE(n.windowOpacity(), 1.0);
