@@ -69,7 +69,8 @@ void TestWindowActivation::restoresAMinimisedWindow()
     QFETCH(bool, maximised);
     if (maximised) {
         m_target->showMaximized();
-        QVERIFY(testsupport::waitFor([&] { return m_target->isMaximized(); }, 3000));
+        // Qt reports the state at once; the size tells that the window manager has done it.
+        QVERIFY(testsupport::waitFor([&] { return m_target->isMaximized() && m_target->width() > 1000; }, 3000));
     }
     m_target->showMinimized();
     QVERIFY(testsupport::waitFor([&] { return m_target->isMinimized(); }, 3000));
