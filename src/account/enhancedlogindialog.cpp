@@ -46,6 +46,12 @@ EnhancedLoginDialog::EnhancedLoginDialog(QWidget *parent)
     keyForm->addRow(apiKeyLoginButton);
     tabs->addTab(keyPage, QStringLiteral("API密钥登录"));
 
+    // Return signs in on the tab in front.
+    emailLoginButton->setDefault(true);
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        emailLoginButton->setDefault(index == 0);
+        apiKeyLoginButton->setDefault(index == 1);
+    });
     connect(emailLoginButton, &QPushButton::clicked, this, &EnhancedLoginDialog::onEmailLoginClicked);
     connect(apiKeyLoginButton, &QPushButton::clicked, this, &EnhancedLoginDialog::onApiKeyLoginClicked);
 }

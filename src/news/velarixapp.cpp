@@ -158,6 +158,9 @@ VelarixApp::~VelarixApp()
     saveConfig();
     delete ui;
     ui = nullptr;
+    // The widgets go while the members still live: signals their destruction sends (the
+    // tab widget's current page, for one) find the form gone and do nothing.
+    delete centralWidget();
 }
 
 int VelarixApp::effectiveRefreshInterval(int seconds)
