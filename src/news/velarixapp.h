@@ -203,6 +203,7 @@ private:
     QString lastNewsId;
     QDateTime lastNewsTime;
     bool initialLoaded = false;
+    QSet<QString> newsIds; // the ids the live table holds
     int totalNewsCount = 0;
     int keywordNewsCount = 0;
     StockAnalysisWidget *stockAnalysisWidget = nullptr;
