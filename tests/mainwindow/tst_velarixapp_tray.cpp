@@ -35,6 +35,7 @@ class TestVelarixAppTray : public QObject {
         w->onTrayMessageClicked();
         if (!waitFor([&] { return w->isVisible() && w->isActiveWindow(); }, 3000))
             return nullptr;
+        QTest::qWait(250); // the routine's last step, bringing it to the front, has run
         return w;
     }
 
@@ -102,6 +103,37 @@ private slots:
         w->onTrayMessageClicked();
         QVERIFY(waitFor([&] { return w->isVisible(); }, 2000));
         QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
+    }
+
+    void minimiseGoesToTheTrayAndComesBack()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        w->move(260, 180);
+        QVERIFY(waitFor([&] { return w->pos() == QPoint(260, 180); }, 2000));
+        const QRect before = w->geometry();
+        w->showMinimized();
+        QVERIFY2(waitFor([&] { return !w->isVisible(); }, 2000),
+                 qPrintable(QString("state %1 visible %2").arg(int(w->windowState())).arg(w->isVisible())));
+        QVERIFY(!ConfigManager::instance()->getWindowGeometry().isEmpty());
+        QCOMPARE(ConfigManager::instance()->getWindowPosition(), QPoint(260, 180));
+
+        w->onTrayMessageClicked();
+        QVERIFY(waitFor([&] { return w->isVisible() && !w->isMinimized(); }, 3000));
+        QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
+    }
+
+    void doubleClickOnTheIconTogglesTheWindow()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!w->isVisible());
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(waitFor([&] { return w->isVisible(); }, 2000));
+        // The context-menu request does nothing by itself.
+        w->onTrayIconActivated(QSystemTrayIcon::Context);
+        QVERIFY(w->isVisible());
     }
 
     void stayOnTopFromTheTrayMenu()
