@@ -25,8 +25,6 @@ class TestCustomNotification : public QObject {
     }
 
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(resources); }
-
     void positions_data()
     {
         QTest::addColumn<QString>("name");
