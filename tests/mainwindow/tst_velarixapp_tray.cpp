@@ -39,6 +39,12 @@ class TestVelarixAppTray : public QObject {
         return w;
     }
 
+    static bool moveTo(VelarixApp &w, const QPoint &to)
+    {
+        w.move(to);
+        return waitFor([&] { return w.pos() == to; }, 2000);
+    }
+
     static QAction *trayAction(VelarixApp &w, const QString &text)
     {
         for (QMenu *menu : w.findChildren<QMenu *>()) {
@@ -91,8 +97,7 @@ private slots:
     {
         auto w = shownWindow();
         QVERIFY(w);
-        w->move(220, 140);
-        QVERIFY(waitFor([&] { return w->pos() == QPoint(220, 140); }, 2000));
+        QVERIFY(moveTo(*w, QPoint(220, 140)));
         const QRect before = w->geometry();
         QVERIFY(!w->close()); // refused: the window only goes to the tray
         QVERIFY(!w->isVisible());
@@ -109,8 +114,7 @@ private slots:
     {
         auto w = shownWindow();
         QVERIFY(w);
-        w->move(260, 180);
-        QVERIFY(waitFor([&] { return w->pos() == QPoint(260, 180); }, 2000));
+        QVERIFY(moveTo(*w, QPoint(260, 180)));
         const QRect before = w->geometry();
         w->showMinimized();
         QVERIFY2(waitFor([&] { return !w->isVisible(); }, 2000),
@@ -140,8 +144,7 @@ private slots:
     {
         auto w = shownWindow();
         QVERIFY(w);
-        w->move(300, 200);
-        QVERIFY(waitFor([&] { return w->pos() == QPoint(300, 200); }, 2000));
+        QVERIFY(moveTo(*w, QPoint(300, 200)));
         const QRect before = w->geometry();
         QAction *onTop = trayAction(*w, QStringLiteral("置顶"));
         QVERIFY(onTop);
