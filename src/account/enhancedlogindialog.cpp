@@ -74,6 +74,11 @@ void EnhancedLoginDialog::setCurrentTab(int tab)
     storedTab = tab;
     if (tab == 0 || tab == 1)
         tabs->setCurrentIndex(tab);
+    // Typing starts in the tab's first field, not on the tab bar.
+    if (tabs->currentIndex() == 0)
+        (emailEdit->text().isEmpty() ? emailEdit : passwordEdit)->setFocus();
+    else
+        apiKeyEdit->setFocus();
 }
 
 void EnhancedLoginDialog::onEmailLoginClicked()
