@@ -164,13 +164,16 @@ private slots:
         QVERIFY(!ConfigManager::instance()->getEnableTopmost());
     }
 
-    void maximisedStaysMaximisedWhenBroughtBack()
+    void maximisedStaysMaximised()
     {
         auto w = shownWindow();
         QVERIFY(w);
+        // A stored normal geometry must not undo the maximise, nor a later bring-back.
+        ConfigManager::instance()->setWindowGeometry(w->saveGeometry());
         w->showMaximized();
         QVERIFY(waitFor([&] { return w->isMaximized(); }, 2000));
-        ConfigManager::instance()->setWindowGeometry(QByteArray());
+        QTest::qWait(300);
+        QVERIFY(w->isMaximized());
         w->onTrayMessageClicked();
         QTest::qWait(300);
         QVERIFY(w->isMaximized());
