@@ -129,6 +129,7 @@ public slots:
     void onStockAnalysisTabChanged();
     void onStockCodeChanged(const QString &code);
     void onSessionExpired();
+    void onSecretStorageUnavailable();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -198,6 +199,7 @@ private:
     EnhancedLoginDialog *enhancedLoginDialog = nullptr;
     LoginMethodDialog *loginMethodDialog = nullptr;
     bool loginPending = false;
+    bool secretStorageWarned = false;
     AppConfig config;
     bool hiddenToTray = false;
     QString lastNewsId;
