@@ -44,6 +44,10 @@ public:
     // (2000 and 3000 ms); tests shorten them.
     static void setSignInDelays(int healthCheckMs, int firstLoadMs);
     static QString formatNewsTime(const QDateTime &time);
+    // The detail card of one item; keywordLabel is "关键词" or "自选关键词".
+    static QString newsCardHtml(const NewsData &news, bool darkMode, const QString &keywordLabel);
+    // Only web links leave the program.
+    static bool isOpenableLink(const QUrl &link);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -146,6 +150,7 @@ private:
     void setupInteractivePlatformTab();
     void setupSelectedNewsTab();
     void removeSearchResultsTab();
+    void showSearchResultsTab();
     void applyConfig(bool show);
     void saveConfig();
     void applyTheme(bool dark);
@@ -157,6 +162,9 @@ private:
     void announceNewNews(const QList<NewsData> &newsList);
     void setNewsTableRow(int row, const NewsData &news);
     void showNewsDetails(const NewsData &news);
+    void showInteractivePlatformDetails(const NewsData &news);
+    void showSelectedNewsDetails(const NewsData &news);
+    void showSearchResultDetails(const NewsData &news);
     void requestNewerNews();
     void continueCatchUp(const QList<NewsData> &page);
     void finishCatchUp();
