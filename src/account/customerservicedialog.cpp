@@ -75,6 +75,16 @@ void applyLook(QDialog *dialog, Ui_CustomerServiceDialog *ui, const Look &look)
 
 } // namespace
 
+// The compiled-in images sit in a static library: nothing pulls them in unless asked.
+static void registerImages()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 CustomerServiceDialog::CustomerServiceDialog(QWidget *parent, bool dark)
     : QDialog(parent)
     , darkTheme(dark)
@@ -85,6 +95,7 @@ CustomerServiceDialog::CustomerServiceDialog(QWidget *parent, bool dark)
     connect(ui->weChatButton, &QPushButton::clicked, this, &CustomerServiceDialog::onWeChatClick);
     connect(ui->closeButton, &QPushButton::clicked, this, &CustomerServiceDialog::onCloseClick);
 
+    registerImages();
     const QPixmap qr(QStringLiteral(":/images/wxqrcode.png"));
     if (!qr.isNull()) {
         ui->qrCodeLabel->setPixmap(qr);
