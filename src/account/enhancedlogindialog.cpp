@@ -44,6 +44,9 @@ EnhancedLoginDialog::EnhancedLoginDialog(QWidget *parent)
     setModal(true);
     setupUi();
     connect(tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+        // Return signs in on the tab in front.
+        loginButton->setDefault(index == 0);
+        apiKeyVerifyButton->setDefault(index == 1);
         if (index == 0)
             loadSavedCredentials();
         else if (index == 1)
@@ -143,7 +146,7 @@ QWidget *EnhancedLoginDialog::createLoginTab()
     tabLayout->addLayout(loginFormLayout);
 
     auto *buttons = new QHBoxLayout;
-    loginButton = button(loginTab, "loginButton", QStringLiteral("登录"), 120, 40);
+    loginButton = button(loginTab, "emailLoginButton", QStringLiteral("登录"), 120, 40);
     loginButton->setStyleSheet(filledButtonStyle("#27ae60", "#229954", 14));
     loginButton->setDefault(true);
     registerButton = button(loginTab, "registerButton", QStringLiteral("注册"), 120, 40);
@@ -195,7 +198,7 @@ QWidget *EnhancedLoginDialog::createApiKeyTab()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(15);
-    apiKeyVerifyButton = button(apiKeyTab, "apiKeyVerifyButton", QStringLiteral("验证登录"), 120, 40);
+    apiKeyVerifyButton = button(apiKeyTab, "apiKeyLoginButton", QStringLiteral("验证登录"), 120, 40);
     apiKeyVerifyButton->setStyleSheet(filledButtonStyle("#27ae60", "#229954", 14));
     contactServiceButton = button(apiKeyTab, "contactServiceButton", QStringLiteral("联系客服"), 120, 40);
     contactServiceButton->setStyleSheet(filledButtonStyle("#3498db", "#2980b9", 14));
@@ -208,7 +211,6 @@ QWidget *EnhancedLoginDialog::createApiKeyTab()
 
     connect(apiKeyVerifyButton, &QPushButton::clicked, this, &EnhancedLoginDialog::onApiKeyVerifyClicked);
     connect(contactServiceButton, &QPushButton::clicked, this, &EnhancedLoginDialog::onContactServiceClicked);
-    connect(apiKeyEdit, &QLineEdit::returnPressed, this, &EnhancedLoginDialog::onApiKeyVerifyClicked);
     return apiKeyTab;
 }
 
@@ -236,6 +238,18 @@ void EnhancedLoginDialog::setCurrentTab(int tab)
     storedTab = tab;
     if (tab == 0 || tab == 1)
         tabWidget->setCurrentIndex(tab);
+    // Typing starts in the tab's first empty field, not on the tab bar.
+    if (tabWidget->currentIndex() == 1) {
+        apiKeyEdit->setFocus();
+        return;
+    }
+    for (QLineEdit *e : {usernameEdit, passwordEdit}) {
+        if (e->text().isEmpty()) {
+            e->setFocus();
+            return;
+        }
+    }
+    loginButton->setFocus();
 }
 
 void EnhancedLoginDialog::loadSavedCredentials()
@@ -284,9 +298,15 @@ void EnhancedLoginDialog::onPasswordToggleClicked()
     togglePasswordEcho(passwordEdit, passwordToggleButton);
 }
 
-bool EnhancedLoginDialog::validateInput()
+QString EnhancedLoginDialog::accountName() const
 {
     const QString username = usernameEdit->text().trimmed();
+    return username.isEmpty() ? emailEdit->text().trimmed() : username;
+}
+
+bool EnhancedLoginDialog::validateInput()
+{
+    const QString username = accountName();
     const QString password = accountPassword(passwordEdit->text());
     QString problem;
     if (username.isEmpty())
@@ -314,8 +334,8 @@ void EnhancedLoginDialog::onLoginClicked()
     signingIn = true;
     loginButton->setEnabled(false);
     loginButton->setText(QStringLiteral("登录中..."));
-    // The checked field is the account name that goes out; the e-mail only goes with a code.
-    authManager->login(usernameEdit->text().trimmed(), accountPassword(passwordEdit->text()),
+    // The account name that was checked is the one that goes out.
+    authManager->login(accountName(), accountPassword(passwordEdit->text()),
                        emailEdit->text().trimmed(), verificationCodeEdit->text().trimmed());
 }
 

@@ -52,6 +52,8 @@ private:
     void loadSavedCredentials();
     void loadSavedApiKey();
     bool validateInput();
+    // The username, or the e-mail address when no username is given: the server takes either.
+    QString accountName() const;
     void connectCodeAndRegistration();
     void updatePasswordToggle();
 

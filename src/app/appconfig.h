@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -55,3 +56,5 @@ struct AppConfig {
     QString themeDialogHotkey;
     QString dynamicAnalysisHotkey;
 };
+
+Q_DECLARE_METATYPE(AppConfig)

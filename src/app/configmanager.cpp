@@ -2,9 +2,9 @@
 
 #include "platform/credentialstore.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -40,24 +40,44 @@ ConfigManager *ConfigManager::instance()
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!QDir().mkpath(dir))
             qWarning("Settings folder %s could not be created; settings will not be saved", qPrintable(dir));
-        self = new ConfigManager(dir + QStringLiteral("/velarix.ini"),
-                                 std::make_unique<KeychainCredentialStore>());
+        self = new ConfigManager(Deferred{}, dir + QStringLiteral("/velarix.ini"),
+                                 std::make_unique<KeychainCredentialStore>(), nullptr);
+        // The wait for the credential store runs the event loop; whatever calls
+        // instance() from there must find this object, not make a second one.
+        self->loadSecrets();
+        // Never deleted: this is the last chance for writes still under way.
+        if (QCoreApplication::instance())
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, self, [] { self->flush(); });
     }
     return self;
 }
 
 ConfigManager::ConfigManager(const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent)
-    : QObject(parent), settings(new QSettings(iniPath, QSettings::IniFormat)), m_store(std::move(secrets))
+    : ConfigManager(Deferred{}, iniPath, std::move(secrets), parent)
 {
-    settings->setIniCodec("UTF-8");
     loadSecrets();
+}
+
+ConfigManager::ConfigManager(Deferred, const QString &iniPath, std::unique_ptr<CredentialStore> secrets,
+                             QObject *parent)
+    : QObject(parent), m_store(std::move(secrets))
+{
+    openSettings(iniPath);
+}
+
+void ConfigManager::openSettings(const QString &path)
+{
+    // A new object on the same file shares the unsaved values of the old one (Qt keeps
+    // one cache per file and process); it only starts with a fresh status.
+    auto *fresh = new QSettings(path, QSettings::IniFormat);
+    fresh->setIniCodec("UTF-8");
+    delete settings;
+    settings = fresh;
 }
 
 ConfigManager::~ConfigManager()
 {
-    sync();
-    if (m_store)
-        m_store->waitForWrites(1000);
+    flush(1000);
     delete settings;
 }
 
@@ -68,6 +88,11 @@ QString ConfigManager::fileName() const
 
 bool ConfigManager::sync()
 {
+    m_syncQueued = false;
+    // QSettings keeps an error status for good, even after later writes succeed;
+    // start over to learn whether this write works.
+    if (settings->status() != QSettings::NoError)
+        openSettings(settings->fileName());
     settings->sync();
     if (settings->status() != QSettings::NoError) {
         qWarning("Settings could not be written to %s (%s)", qPrintable(settings->fileName()),
@@ -90,6 +115,18 @@ QVariant ConfigManager::value(const QString &key, const QVariant &def) const
 void ConfigManager::setValue(const QString &key, const QVariant &v)
 {
     settings->setValue(key, v);
+    // QSettings writes changes from the event loop by itself, but keeps any failure to
+    // itself; writing them here instead reports it.
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        QMetaObject::invokeMethod(this, [this] { if (m_syncQueued) sync(); }, Qt::QueuedConnection);
+    }
+}
+
+bool ConfigManager::flush(int timeoutMs)
+{
+    const bool written = sync();
+    return waitForSecretWrites(timeoutMs) && written;
 }
 
 QPoint ConfigManager::positionPair(const QString &group) const
@@ -127,7 +164,7 @@ void ConfigManager::markSecretsVolatile()
     if (m_warnedVolatile)
         return;
     m_warnedVolatile = true;
-    qWarning("No credential store answers: secrets are kept for this session only");
+    qWarning("Secrets cannot be saved in the credential store: they are kept for this session only");
     // Queued, so that whoever connects right after instance() still hears it.
     QMetaObject::invokeMethod(this, &ConfigManager::secretStorageUnavailable, Qt::QueuedConnection);
 }
@@ -135,15 +172,17 @@ void ConfigManager::markSecretsVolatile()
 void ConfigManager::loadSecrets()
 {
     const QStringList keys{kPassword, kApiKey, kSessionToken};
-    if (m_store && m_store->readAll(keys, kSecretLoadTimeoutMs, &m_secrets))
-        m_secretsPersistent = true;
-    else
+    m_storeAnswered = m_store && m_store->readAll(keys, kSecretLoadTimeoutMs, &m_secrets);
+    m_secretsPersistent = m_storeAnswered;
+    if (!m_storeAnswered)
         markSecretsVolatile();
+    else // a store that fails later (locked meanwhile) is told about the same way
+        connect(m_store.get(), &CredentialStore::writeFailed, this, &ConfigManager::markSecretsVolatile);
 
     // Older files hold the secrets themselves: the password scrambled, the other two
     // in plain text. Move them into the store; the file entry goes only once the
-    // store has them, so a failed move loses nothing.
-    bool migrated = false;
+    // store has them, so a failed move loses nothing. No wait here: start-up has had
+    // its moment with the store already.
     for (const QString &key : keys) {
         if (!settings->contains(key))
             continue;
@@ -156,9 +195,8 @@ void ConfigManager::loadSecrets()
             plain = unscramblePassword(raw, deviceText);
         }
         m_secrets.insert(key, plain);
-        if (!m_secretsPersistent)
+        if (!m_storeAnswered)
             continue;
-        migrated = true;
         m_store->write(key, plain, [this, key, raw](bool ok) {
             // A setter may have replaced the entry meanwhile; only drop what was moved.
             if (ok && settings->value(key).toString() == raw) {
@@ -167,8 +205,6 @@ void ConfigManager::loadSecrets()
             }
         });
     }
-    if (migrated)
-        m_store->waitForWrites(kSecretLoadTimeoutMs);
 }
 
 QString ConfigManager::secret(const QString &key) const
@@ -178,10 +214,14 @@ QString ConfigManager::secret(const QString &key) const
 
 void ConfigManager::setSecret(const QString &key, const QString &v)
 {
+    // Callers store the same token over and over; the keyring need not hear it again.
+    if (m_secretsPersistent && m_secrets.value(key) == v && !settings->contains(key))
+        return;
     m_secrets.insert(key, v);
     // A stale copy from an older file must not outlive the new value.
     settings->remove(key);
-    if (m_secretsPersistent)
+    // After a failed write the next ones are still tried: the store may be back.
+    if (m_storeAnswered)
         m_store->write(key, v);
 }
 

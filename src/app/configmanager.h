@@ -36,11 +36,15 @@ public:
     // could not be written.
     bool sync();
     void resetToDefaults();
+    // sync() and a bounded wait for the secrets still on their way to the credential
+    // store; instance() does this when the application is about to quit.
+    bool flush(int timeoutMs = 1500);
 
     QString fileName() const;
 
-    // False when no credential store answered: secrets are then kept for this
-    // session only. secretStorageUnavailable() is emitted once when that is found.
+    // False when no credential store answered, or one failed to store a secret: the
+    // secrets are then kept for this session only. secretStorageUnavailable() is
+    // emitted once when that is first found.
     bool secretsPersistent() const { return m_secretsPersistent; }
     // Waits (bounded) until the secrets written so far reached the credential store.
     bool waitForSecretWrites(int timeoutMs);
@@ -206,8 +210,12 @@ signals:
     void secretStorageUnavailable();
 
 private:
+    struct Deferred {};
+    ConfigManager(Deferred, const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent);
+
     QVariant value(const QString &key, const QVariant &def) const;
     void setValue(const QString &key, const QVariant &v);
+    void openSettings(const QString &path);
     QPoint positionPair(const QString &group) const;
     void setPositionPair(const QString &group, QPoint p);
 
@@ -219,6 +227,8 @@ private:
     QSettings *settings = nullptr;
     std::unique_ptr<CredentialStore> m_store;
     QHash<QString, QString> m_secrets;
+    bool m_storeAnswered = false;
     bool m_secretsPersistent = false;
     bool m_warnedVolatile = false;
+    bool m_syncQueued = false;
 };

@@ -1,10 +1,9 @@
+#include "app/configmanager.h"
 #include "app/singleapplication.h"
 #include "net/newsdata.h"
-#include "platform/windowactivation.h"
+#include "news/velarixapp.h"
 
-#include <QCloseEvent>
 #include <QIcon>
-#include <QLabel>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTextCodec>
@@ -13,29 +12,6 @@
 #include <memory>
 
 namespace {
-
-// Stands in for the main window until it exists; it has the main window's restore slot.
-class PlaceholderWindow : public QLabel {
-public:
-    PlaceholderWindow()
-    {
-        setWindowTitle(QGuiApplication::applicationDisplayName());
-        setText(QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(),
-                                           QCoreApplication::applicationVersion()));
-        setAlignment(Qt::AlignCenter);
-        resize(480, 240);
-    }
-
-    void onTrayMessageClicked() { WindowActivation::bringToFront(this); }
-
-protected:
-    // With no tray yet, closing this window is the only way to end the program.
-    void closeEvent(QCloseEvent *event) override
-    {
-        QLabel::closeEvent(event);
-        QCoreApplication::quit();
-    }
-};
 
 void installFirstTranslator(QCoreApplication &app, QTranslator &translator)
 {
@@ -71,11 +47,13 @@ int main(int argc, char *argv[])
     QTranslator translator;
     installFirstTranslator(app, translator);
 
-    auto window = std::make_unique<PlaceholderWindow>();
-    QObject::connect(&app, &SingleApplication::instanceStarted, window.get(), &PlaceholderWindow::onTrayMessageClicked);
-    window->show();
+    // The window starts hidden: a sign-in, the tray or a second start brings it up.
+    auto window = std::make_unique<VelarixApp>();
+    QObject::connect(&app, &SingleApplication::instanceStarted, window.get(), &VelarixApp::onTrayMessageClicked);
 
     const int result = app.execGuarded();
     window.reset();
+    // Secrets set while the window closed are still on their way to the keyring.
+    ConfigManager::instance()->flush();
     return result;
 }

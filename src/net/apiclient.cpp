@@ -1,9 +1,6 @@
 #include "apiclient.h"
 
-#if __has_include("app/configmanager.h")
 #include "app/configmanager.h"
-#define VELARIX_HAVE_CONFIGMANAGER 1
-#endif
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -550,8 +547,6 @@ void ApiClient::saveSessionToken()
 {
     if (m_sessionToken.isEmpty())
         return;
-#ifdef VELARIX_HAVE_CONFIGMANAGER
     ConfigManager::instance()->setSessionToken(m_sessionToken);
     ConfigManager::instance()->sync();
-#endif
 }

@@ -261,6 +261,7 @@ bool AuthManager::validateSession()
     QNetworkReply *reply = createAuthenticatedRequest(QStringLiteral("/auth/session/validate"), body);
     if (!reply)
         return false;
+    reply->setProperty("session", sessionGeneration);
     watchReply(reply, &AuthManager::onSessionValidationReplyFinished);
     return true;
 }
@@ -313,7 +314,8 @@ void AuthManager::onNetworkError(QNetworkReply::NetworkError error)
     } else if (endpoint.contains(QLatin1String("verification"))) {
         emit verificationCodeSent(false, text);
     } else if (endpoint.contains(QLatin1String("session"))) {
-        emit sessionExpired();
+        if (!isStale(reply))
+            emit sessionExpired();
     } else if (endpoint == QLatin1String("/auth/reset_password")) {
         emit passwordResetFinished(false, text);
     }
@@ -382,9 +384,21 @@ void AuthManager::onPasswordResetReplyFinished()
 
 void AuthManager::onSessionValidationReplyFinished()
 {
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    // The answer for a session that has ended since (sign-out, or a new sign-in) changes nothing.
+    const bool stale = reply && isStale(reply);
     QJsonObject root;
-    if (readReply(&root, [this](const QString &) { emit sessionExpired(); }))
+    if (readReply(&root, [this, stale](const QString &) {
+            if (!stale)
+                emit sessionExpired();
+        })
+        && !stale)
         processSessionValidationResponse(root);
+}
+
+bool AuthManager::isStale(QNetworkReply *reply) const
+{
+    return reply->property("session").toInt() != sessionGeneration;
 }
 
 void AuthManager::reportPlainOutcome(const QJsonObject &root, void (AuthManager::*signal)(bool, const QString &))
@@ -399,6 +413,7 @@ void AuthManager::reportPlainOutcome(const QJsonObject &root, void (AuthManager:
 
 void AuthManager::startSession()
 {
+    ++sessionGeneration;
     status = Authenticated;
     sessionStart = Clock::now();
     sessionTimer->start();
@@ -715,6 +730,7 @@ bool AuthManager::autoLogin()
 
 void AuthManager::logout()
 {
+    ++sessionGeneration;
     status = NotAuthenticated;
     currentUser = UserInfo();
     sessionStart = QDateTime();

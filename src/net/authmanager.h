@@ -128,6 +128,7 @@ private:
     void processSessionValidationResponse(const QJsonObject &root);
     void setStatus(AuthStatus newStatus);
     void startSession();
+    bool isStale(QNetworkReply *reply) const;
     bool runAttempts(const std::function<bool()> &operation, bool *networkLikeGiveUp);
 
     QPointer<QNetworkAccessManager> networkManager;
@@ -151,5 +152,7 @@ private:
     int storedSessionTimeoutHours = 24;
     bool configLoaded = false;
     int timeoutOverrideMs = 0;
+    // Bumped when a session ends or a new one starts; a validation answers for one generation.
+    int sessionGeneration = 0;
     std::function<void(int)> pauseFunction;
 };

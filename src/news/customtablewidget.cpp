@@ -36,14 +36,15 @@ void CustomTableWidget::showTooltip(const QString &text, const QPoint &globalPos
     const int w = tooltipplacement::width(x0, window()->frameGeometry().right());
 
     m_tooltip->setWordWrap(true);
-    m_tooltip->setMaximumWidth(w);
     m_tooltip->setText(text);
-    m_tooltip->adjustSize();
-    const int h = m_tooltip->sizeHint().height();
+    // The height follows from wrapping at the final width; a wrapped label's own size hint
+    // guesses a width of its own and depends on what was shown before.
+    m_tooltip->setFixedWidth(w);
+    const int h = m_tooltip->heightForWidth(w);
+    m_tooltip->setFixedHeight(h);
 
     QScreen *s = screen();
     const QRect area = s ? s->availableGeometry() : QRect(globalPos - QPoint(10000, 10000), QSize(20000, 20000));
-    m_tooltip->setMinimumWidth(w);
     m_tooltip->move(tooltipplacement::position(x0, globalPos, h, area));
     m_tooltip->show();
 }

@@ -5,9 +5,17 @@
 #include <QFileInfo>
 #include <QUrl>
 
+// The resources live in a static library: a program that never names them would link them
+// out, leaving the pop-up without its icon and the announcement without its sound.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 SoundReminder::SoundReminder(QObject *parent)
     : QObject(parent)
 {
+    registerResources();
     m_effect.setParent(this);
 }
 

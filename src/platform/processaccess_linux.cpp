@@ -382,7 +382,13 @@ private:
             fail(errno, "cannot restore the registers of the process");
             ok = false;
         }
-        ::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal)));
+        if (::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal))) != 0 &&
+            errno == ESRCH && waitStop() >= 0) {
+            // It had not stopped yet (a slow stop): once stopped it must not stay ours, frozen.
+            if (regsSaved)
+                ::ptrace(PTRACE_SETREGS, pid_t(m_pid), nullptr, &saved);
+            ::ptrace(PTRACE_DETACH, pid_t(m_pid), nullptr, reinterpret_cast<void *>(long(pendingSignal)));
+        }
         return ok;
 #else
         (void)number;

@@ -62,6 +62,8 @@ private slots:
             << "demo" << "demo1234" << "demo@example.com" << "" << "demo" << "demo1234" << false;
         QTest::newRow("e-mail and code go along")
             << "demo" << "demo1234" << " demo@example.com " << " 12345" << "demo" << "demo1234" << true;
+        QTest::newRow("no username: the e-mail is the account name")
+            << "" << "demo1234" << " demo@example.com " << "" << "demo@example.com" << "demo1234" << false;
         QTest::newRow("a blank inside the password is kept")
             << "demo" << "de mo1234" << "" << "" << "demo" << "de mo1234" << false;
     }
@@ -76,7 +78,7 @@ private slots:
         QFETCH(bool, withCode);
         auto dlg = makeDialog();
         fill(dlg.get(), user, password, email, code);
-        child<QPushButton>(dlg.get(), "loginButton")->click();
+        child<QPushButton>(dlg.get(), "emailLoginButton")->click();
         QVERIFY(testsupport::waitFor([&] { return svc->count("/auth/login") == 1; }));
         const QJsonObject body = svc->lastBody("/auth/login");
         QCOMPARE(body.value("username").toString(), sentUser);
@@ -86,41 +88,44 @@ private slots:
             QCOMPARE(body.value("email").toString(), QStringLiteral("demo@example.com"));
             QCOMPARE(body.value("verification_code").toString(), QStringLiteral("12345"));
         }
-        QVERIFY(testsupport::waitFor([&] { return child<QPushButton>(dlg.get(), "loginButton")->isEnabled(); }));
+        QVERIFY(testsupport::waitFor([&] { return child<QPushButton>(dlg.get(), "emailLoginButton")->isEnabled(); }));
     }
 
     void refusalsSendNothing_data()
     {
         QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no username") << "   " << "demo1234" << "用户名不能为空";
-        QTest::newRow("short username") << "de" << "demo1234" << "用户名至少需要3个字符";
-        QTest::newRow("no password") << "demo" << "" << "密码不能为空";
-        QTest::newRow("six blanks") << "demo" << "      " << "密码不能为空";
-        QTest::newRow("short password") << "demo" << "  ab12 " << "密码至少需要6个字符";
+        QTest::newRow("no name at all") << "   " << " " << "demo1234" << "用户名不能为空";
+        QTest::newRow("short username") << "de" << "demo@example.com" << "demo1234" << "用户名至少需要3个字符";
+        QTest::newRow("short e-mail as name") << "" << " a@ " << "demo1234" << "用户名至少需要3个字符";
+        QTest::newRow("no password") << "demo" << "" << "" << "密码不能为空";
+        QTest::newRow("six blanks") << "demo" << "" << "      " << "密码不能为空";
+        QTest::newRow("short password") << "" << "demo@example.com" << "  ab12 " << "密码至少需要6个字符";
     }
     void refusalsSendNothing()
     {
         QFETCH(QString, user);
+        QFETCH(QString, email);
         QFETCH(QString, password);
         QFETCH(QString, message);
         auto dlg = makeDialog();
-        fill(dlg.get(), user, password, QStringLiteral("demo@example.com"));
-        child<QPushButton>(dlg.get(), "loginButton")->click();
+        fill(dlg.get(), user, password, email);
+        child<QPushButton>(dlg.get(), "emailLoginButton")->click();
         QCOMPARE(answerer->seen().size(), 1);
         QCOMPARE(answerer->seen().first().title, QStringLiteral("警告"));
         QCOMPARE(answerer->seen().first().text, message);
         QTest::qWait(50);
         QCOMPARE(svc->count("/auth/login"), 0);
-        QVERIFY(child<QPushButton>(dlg.get(), "loginButton")->isEnabled());
+        QVERIFY(child<QPushButton>(dlg.get(), "emailLoginButton")->isEnabled());
     }
 
     void keyRefusedWhenBlank()
     {
         auto dlg = makeDialog();
         child<QLineEdit>(dlg.get(), "apiKeyEdit")->setText(QStringLiteral("   "));
-        child<QPushButton>(dlg.get(), "apiKeyVerifyButton")->click();
+        child<QPushButton>(dlg.get(), "apiKeyLoginButton")->click();
         QCOMPARE(answerer->texts(), QStringList{QStringLiteral("请输入API Key")});
         QTest::qWait(50);
         QCOMPARE(svc->count("/auth/verify_apikey"), 0);
@@ -146,7 +151,7 @@ private slots:
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"));
         child<QLineEdit>(dlg.get(), "apiKeyEdit")->setText(QString::fromStdString(svc->server.demoUser().apiKey));
-        QPushButton *button = child<QPushButton>(dlg.get(), byKey ? "apiKeyVerifyButton" : "loginButton");
+        QPushButton *button = child<QPushButton>(dlg.get(), byKey ? "apiKeyLoginButton" : "emailLoginButton");
         const QString idle = button->text();
         button->click();
         QVERIFY(!button->isEnabled());
@@ -172,18 +177,18 @@ private slots:
         dlg->setResult(QDialog::Rejected);
         if (byKey) {
             child<QLineEdit>(dlg.get(), "apiKeyEdit")->setText(QString::fromStdString(svc->server.demoUser().apiKey));
-            child<QPushButton>(dlg.get(), "apiKeyVerifyButton")->click();
+            child<QPushButton>(dlg.get(), "apiKeyLoginButton")->click();
         } else {
             fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"));
-            child<QPushButton>(dlg.get(), "loginButton")->click();
+            child<QPushButton>(dlg.get(), "emailLoginButton")->click();
         }
         QVERIFY(success.wait(3000));
         QCOMPARE(success.count(), 1);
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
         QVERIFY(svc->auth->isAuthenticated());
         QVERIFY(answerer->seen().isEmpty());
-        QVERIFY(child<QPushButton>(dlg.get(), "loginButton")->isEnabled());
-        QVERIFY(child<QPushButton>(dlg.get(), "apiKeyVerifyButton")->isEnabled());
+        QVERIFY(child<QPushButton>(dlg.get(), "emailLoginButton")->isEnabled());
+        QVERIFY(child<QPushButton>(dlg.get(), "apiKeyLoginButton")->isEnabled());
     }
 
     void refusedPasswordShownExactly()
@@ -191,7 +196,7 @@ private slots:
         auto dlg = makeDialog();
         QSignalSpy success(dlg.get(), &EnhancedLoginDialog::loginSuccess);
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("wrong999"));
-        child<QPushButton>(dlg.get(), "loginButton")->click();
+        child<QPushButton>(dlg.get(), "emailLoginButton")->click();
         QVERIFY(testsupport::waitFor([&] { return !answerer->seen().isEmpty(); }));
         QCOMPARE(answerer->seen().first().title, QStringLiteral("失败"));
         QCOMPARE(answerer->seen().first().text, QStringLiteral("用户名或密码错误"));
@@ -207,7 +212,7 @@ private slots:
         svc->server.scriptReply("POST", "/auth/login", silent);
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"));
-        QPushButton *login = child<QPushButton>(dlg.get(), "loginButton");
+        QPushButton *login = child<QPushButton>(dlg.get(), "emailLoginButton");
         login->click();
         QVERIFY(!login->isEnabled());
         QVERIFY(testsupport::waitFor([&] { return login->isEnabled(); }, 3000));
@@ -219,8 +224,8 @@ private slots:
     void withoutClientNothingStarts_data()
     {
         QTest::addColumn<QString>("buttonName");
-        QTest::newRow("sign-in") << "loginButton";
-        QTest::newRow("key") << "apiKeyVerifyButton";
+        QTest::newRow("sign-in") << "emailLoginButton";
+        QTest::newRow("key") << "apiKeyLoginButton";
         QTest::newRow("code") << "sendCodeButton";
     }
     void withoutClientNothingStarts()
@@ -345,7 +350,7 @@ private slots:
         const QString code = svc->codeFor(QStringLiteral("demo@example.com"), QStringLiteral("login"));
         QVERIFY(!code.isEmpty());
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("anything1"), QStringLiteral("demo@example.com"), code);
-        child<QPushButton>(dlg.get(), "loginButton")->click();
+        child<QPushButton>(dlg.get(), "emailLoginButton")->click();
         QVERIFY(success.wait(3000));
     }
 

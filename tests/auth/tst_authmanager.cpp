@@ -6,11 +6,13 @@
 #include "app/deviceinfo.h"
 #include "devserver.h"
 #include "net/authmanager.h"
+#include "platform/credentialstore.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QTcpServer>
 
 namespace {
@@ -68,10 +70,18 @@ QString b64(const QString &text)
     return QString::fromLatin1(text.toUtf8().toBase64());
 }
 
-QString iniPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/velarix.ini");
-}
+// Remembers the URL of every request it is asked to make.
+class RecordingNam : public QNetworkAccessManager {
+public:
+    QList<QUrl> urls;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        urls << request.url();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
 
 // Calls one request operation by name with its arguments in the operation's own order;
 // without arguments it uses sample values.
@@ -220,14 +230,16 @@ private slots:
 
         storeCredentials(0, QString(), QString(), QStringLiteral("vk_stored"), QStringLiteral("st_stored"));
         auto am = makeManager();
+        RecordingNam nam;
+        am->setNetworkAccessManager(&nam);
         SignalLog log(am.get());
         const bool sent = runOperation(am.get(), operation, args);
         QVERIFY(sent);
         QVERIFY(!log.settle().isEmpty()); // the log has the body once the route answered
 
         // The stored address ends with "/": nothing may go to "//auth/...".
-        for (const RecordedRequest &r : server->requests())
-            QVERIFY2(r.path.rfind("//", 0) != 0, r.path.c_str());
+        QCOMPARE(nam.urls.size(), 1);
+        QCOMPARE(nam.urls.at(0).path(), path);
         const RecordedRequest r = *server->lastRequestTo(path.toStdString());
         QCOMPARE(r.method, std::string("POST"));
         QCOMPARE(QString::fromStdString(r.header("Content-Type")), QString("application/json"));
@@ -507,12 +519,22 @@ private slots:
         QCOMPARE(cm()->getDeviceId(), DeviceInfo::generateDeviceId());
 
         // No secret in the settings file.
-        QFile ini(iniPath());
+        QFile ini(cm()->fileName());
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         QVERIFY(text.contains("demo@example.com"));
         for (const std::string &secret : {std::string("demo1234"), demo.apiKey, user.sessionToken.toStdString()})
             QVERIFY2(!text.contains(QByteArray::fromStdString(secret)), secret.c_str());
+
+        // What a new process would find: the secrets are in the OS credential store.
+        if (cm()->secretsPersistent()) {
+            QVERIFY(cm()->waitForSecretWrites(3000));
+            ConfigManager restarted(cm()->fileName(), std::make_unique<KeychainCredentialStore>());
+            QCOMPARE(restarted.getPassword(), QString("demo1234"));
+            QCOMPARE(restarted.getApiKey(), QString::fromStdString(demo.apiKey));
+            QCOMPARE(restarted.getSessionToken(), user.sessionToken);
+            QCOMPARE(restarted.getEmail(), QString("demo@example.com"));
+        }
 
         // The next start signs in by itself.
         am.reset();
@@ -623,6 +645,27 @@ private slots:
         QVERIFY(am->validateSession());
         QVERIFY(expired.wait(3000));
         QVERIFY(am->isAuthenticated());
+    }
+
+    void lateValidationAfterLogoutChangesNothing()
+    {
+        auto am = makeManager();
+        QSignalSpy done(am.get(), &AuthManager::loginFinished);
+        QVERIFY(am->login("demo", "demo1234", "", ""));
+        QVERIFY(done.wait(3000));
+        server->scriptReply("POST", "/auth/session/validate",
+                            {200, R"({"success":true,"session_token":"st_late","data":{"user_id":1}})",
+                             "application/json", 150});
+        QVERIFY(am->validateSession());
+        QVERIFY(testsupport::waitFor([&] { return server->lastRequestTo("/auth/session/validate").has_value(); }, 3000));
+        am->logout();
+
+        SignalLog log(am.get());
+        QTest::qWait(400);
+        QCOMPARE(log.lines, QStringList());
+        QVERIFY(!am->isAuthenticated());
+        QCOMPARE(am->getCurrentUser().sessionToken, QString());
+        QCOMPARE(cm()->getSessionToken(), QString());
     }
 
     void onlyChangedFieldsAreWrittenBack()

@@ -25,7 +25,7 @@ private slots:
     void secretsStayInMemoryAndNothingReachesTheFile()
     {
         const QString path = configtest::iniPath("volatile");
-        QTest::ignoreMessage(QtWarningMsg, "No credential store answers: secrets are kept for this session only");
+        QTest::ignoreMessage(QtWarningMsg, "Secrets cannot be saved in the credential store: they are kept for this session only");
         QElapsedTimer t;
         t.start();
         ConfigManager cfg(path, std::make_unique<KeychainCredentialStore>());

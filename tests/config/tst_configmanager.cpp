@@ -375,7 +375,7 @@ private slots:
         QVERIFY(!file.contains("old-token"));
     }
 
-    void failedMoveKeepsTheOldEntry()
+    void failedStoreWritesLoseNothingAndAreToldOnce()
     {
         const QString path = freshPath();
         writeOld(path, {{"API/Key", "old-key"}});
@@ -383,11 +383,39 @@ private slots:
         store->failWrites = true;
         MemoryCredentialStore *s = store.get();
         QSignalSpy failed(s, &CredentialStore::writeFailed);
+        QTest::ignoreMessage(QtWarningMsg, "Secrets cannot be saved in the credential store: they are kept for this session only");
         ConfigManager cfg(path, std::move(store));
+        QSignalSpy unavailable(&cfg, &ConfigManager::secretStorageUnavailable);
         QCOMPARE(failed.count(), 1);
+        QVERIFY(!cfg.secretsPersistent());
+        // The move failed: the old entry stays where it was.
         QCOMPARE(cfg.getApiKey(), QStringLiteral("old-key"));
         QVERIFY(cfg.sync());
         QVERIFY(configtest::rawFile(path).contains("old-key"));
+
+        cfg.setSessionToken(QStringLiteral("t1"));
+        QCOMPARE(failed.count(), 2);
+        QTest::qWait(20);
+        QCOMPARE(unavailable.count(), 1);
+
+        // Later writes are still tried and land once the store takes them again.
+        s->failWrites = false;
+        cfg.setSessionToken(QStringLiteral("t2"));
+        QCOMPARE(s->entries.value("Auth/SessionToken"), QStringLiteral("t2"));
+    }
+
+    void unchangedSecretIsNotWrittenAgain()
+    {
+        auto cfg = open(freshPath(), {{"Auth/SessionToken", "t0"}});
+        cfg->setSessionToken(QStringLiteral("t0"));
+        cfg->setApiKey(QString());
+        QCOMPARE(m_store->writeCount, 0);
+        cfg->setSessionToken(QStringLiteral("t1"));
+        cfg->setSessionToken(QStringLiteral("t1"));
+        QCOMPARE(m_store->writeCount, 1);
+        cfg->setSessionToken(QString());
+        QCOMPARE(m_store->writeCount, 2);
+        QVERIFY(!m_store->entries.contains("Auth/SessionToken"));
     }
 
     void storeNotAnswering()
@@ -396,7 +424,7 @@ private slots:
         auto store = std::make_unique<MemoryCredentialStore>();
         store->answering = false;
         MemoryCredentialStore *s = store.get();
-        QTest::ignoreMessage(QtWarningMsg, "No credential store answers: secrets are kept for this session only");
+        QTest::ignoreMessage(QtWarningMsg, "Secrets cannot be saved in the credential store: they are kept for this session only");
         ConfigManager cfg(path, std::move(store));
         QVERIFY(!cfg.secretsPersistent());
         QSignalSpy unavailable(&cfg, &ConfigManager::secretStorageUnavailable);
@@ -429,8 +457,13 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("Settings could not be written to .*not-a-folder")));
         QVERIFY(!cfg.sync());
-        // The value is still answered from memory.
+        // The value is still answered from memory, and reaches the file once it can.
         QCOMPARE(cfg.getUsername(), QStringLiteral("lost?"));
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        QVERIFY(cfg.sync());
+        QSettings file(path, QSettings::IniFormat);
+        QCOMPARE(file.value("Auth/Username").toString(), QStringLiteral("lost?"));
     }
 
     void snapshotMatchesTheStoreReset()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QUuid>
 
 class TestCredentialStore : public QObject {
@@ -96,6 +97,22 @@ private slots:
         QCOMPARE(again.getApiKey(), QStringLiteral("key-abc"));
         QCOMPARE(again.getSessionToken(), QStringLiteral("token-xyz"));
         QCOMPARE(again.getPassword(), QStringLiteral("秘密-1"));
+    }
+
+    void programStoreUsesItsOwnFileAndNameSpace()
+    {
+        ConfigManager *cfg = ConfigManager::instance();
+        QCOMPARE(cfg->fileName(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/velarix.ini"));
+        QVERIFY(cfg->secretsPersistent());
+        cfg->setSessionToken(QStringLiteral("program-token"));
+        QVERIFY(cfg->flush());
+        KeychainCredentialStore store(CredentialStore::serviceName());
+        QHash<QString, QString> values;
+        QVERIFY(store.readAll({"Auth/SessionToken"}, 1500, &values));
+        QCOMPARE(values.value("Auth/SessionToken"), QStringLiteral("program-token"));
+        cfg->setSessionToken(QString());
+        QVERIFY(cfg->flush());
     }
 
     void olderFileIsMovedIntoKeyring()

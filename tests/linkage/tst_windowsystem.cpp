@@ -42,7 +42,12 @@ void TestWindowSystem::describesTopLevelWindows()
     QVERIFY(!hidden.command(QStringLiteral("hide"), QStringLiteral("hidden")).isEmpty());
 
     std::vector<platform::WindowInfo> windows;
-    QVERIFY(WindowSystem::system().topLevelWindows(windows));
+    // The window manager takes a moment to hand a hidden window back to the root.
+    QVERIFY(testsupport::waitFor([&] {
+        windows.clear();
+        return WindowSystem::system().topLevelWindows(windows) && findWindow(windows, ths.window())
+            && findWindow(windows, hidden.window());
+    }, 2000));
     const auto *w = findWindow(windows, ths.window());
     QVERIFY(w);
     QCOMPARE(QString::fromStdString(w->title), QStringLiteral("同花顺(v9.20) - 首页"));

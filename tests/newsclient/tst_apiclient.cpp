@@ -1,5 +1,7 @@
 #include "newsclienttest.h"
 
+#include "app/configmanager.h"
+
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -549,12 +551,15 @@ private slots:
         m_server.scriptReply("POST", "/auth/login",
                              {200, js("{'success':true,'data':{'api_key':'k2','device_id':'d2','session_token':'s2'}}")
                                        .toStdString()});
+        ConfigManager::instance()->setSessionToken("untouched");
         ApiClient c;
         c.setBaseUrl(m_base);
         QStringList log;
         recordSignals(&c, &log);
         c.loginUser("demo", "demo1234");
         waitForSignals(log, 2);
+        // The token taken from "data" is the one the tail finds: nothing more is stored.
+        QCOMPARE(ConfigManager::instance()->getSessionToken(), QString("untouched"));
         QCOMPARE(c.apiKey(), QString("k2"));
         QCOMPARE(c.deviceId(), QString("d2"));
         QCOMPARE(c.sessionToken(), QString("s2"));
@@ -568,14 +573,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("token");
-        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1";
-        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2";
-        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old";
+        QTest::addColumn<QString>("stored"); // in the settings afterwards
+        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1" << "new1";
+        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2" << "new2";
+        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old" << "untouched";
+        QTest::newRow("the same writes nothing") << js("{'session_token':'old'}") << "old" << "untouched";
+        QTest::newRow("not json keeps the old") << QByteArray("{'session_token':'new3'") << "old" << "untouched";
     }
     void replyTokenReplacesTheClientsToken()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, token);
+        QFETCH(QString, stored);
+        ConfigManager::instance()->setSessionToken("untouched");
         m_server.scriptReply("GET", "/newsapi/news", {200, body.toStdString()});
         auto c = client();
         c->setSessionToken("old");
@@ -584,6 +594,7 @@ private slots:
         c->getNews(1, 10);
         waitForSignals(log, 1);
         QCOMPARE(c->sessionToken(), token);
+        QCOMPARE(ConfigManager::instance()->getSessionToken(), stored);
     }
 
     void timeoutSequence()

@@ -25,8 +25,6 @@ class TestCustomNotification : public QObject {
     }
 
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(resources); }
-
     void positions_data()
     {
         QTest::addColumn<QString>("name");
@@ -174,8 +172,8 @@ private slots:
         CustomNotification n;
         n.showNotification(QString(), QStringLiteral("old"), 10000);
         n.fadeOut();
-        QTest::qWait(100);
         QVERIFY(n.isFading());
+        QCoreApplication::processEvents();
         n.showNotification(QString(), QStringLiteral("new"), 10000);
         QVERIFY(!n.isFading());
         QCOMPARE(n.windowOpacity(), 1.0);

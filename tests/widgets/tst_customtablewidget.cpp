@@ -110,8 +110,13 @@ private slots:
 
     void markupIsMeasuredAndShownAsPlainText()
     {
-        sendToolTip(cellCentre(0, 1));
+        // The reference line is Latin as well: a CJK font may make Chinese lines taller.
+        const QString markup = m_table->item(1, 1)->toolTip();
+        m_table->item(1, 1)->setToolTip(QStringLiteral("one line of plain text"));
+        sendToolTip(cellCentre(1, 1));
         const int plainHeight = tip()->height();
+        tip()->hide();
+        m_table->item(1, 1)->setToolTip(markup);
         sendToolTip(cellCentre(1, 1));
         QCOMPARE(tip()->text(), QStringLiteral("<b>bold</b><br><br><br><br>still one line & plain"));
         QCOMPARE(tip()->textFormat(), Qt::PlainText);

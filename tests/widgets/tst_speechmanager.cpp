@@ -24,7 +24,6 @@ class TestSpeechManager : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins");
         QVERIFY(QTextToSpeech::availableEngines().contains("velarix-recording"));
         SpeechManager::setEngineName("velarix-recording");

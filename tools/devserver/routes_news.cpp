@@ -126,6 +126,12 @@ const std::vector<Template> &templates()
     return list;
 }
 
+// The templates hold literal "%" signs, so placeholders are replaced by name, not with arg().
+QString fill(const char *text, const QString &company, const QString &number)
+{
+    return QString::fromUtf8(text).replace(QLatin1String("%1"), company).replace(QLatin1String("%2"), number);
+}
+
 NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QString(),
     const QString &content = QString(), const QString &category = QString())
 {
@@ -136,11 +142,11 @@ NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QSt
     const Template &t = templates()[size_t(n.seq * 7) % templates().size()];
     const QString company = companies()[(n.seq * 5) % companies().size()];
     const QString number = QString::number(10 + (n.seq * 37) % 90);
-    n.title = title.isEmpty() ? QString::fromUtf8(t.title).arg(company, number) : title;
+    n.title = title.isEmpty() ? fill(t.title, company, number) : title;
     if (!content.isEmpty())
         n.content = content;
     else // a given title is not paired with a generated text about something else
-        n.content = title.isEmpty() ? QString::fromUtf8(t.content).arg(company, number) : title;
+        n.content = title.isEmpty() ? fill(t.content, company, number) : title;
     n.category = category.isEmpty() ? QString::fromUtf8(t.category) : category;
     n.source = category.isEmpty() || category == QString::fromUtf8(t.category) ? QString::fromUtf8(t.source)
                                                                                : QStringLiteral("星河快讯");

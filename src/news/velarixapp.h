@@ -1,0 +1,236 @@
+#pragma once
+
+#include "app/appconfig.h"
+#include "net/authmanager.h"
+#include "net/newsdata.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QSet>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+class ApiClient;
+class AutoStartManager;
+class CustomNotification;
+class CustomerServiceDialog;
+class EnhancedLoginDialog;
+class LoginDialog;
+class LoginMethodDialog;
+class MarketStatisticsWidget;
+class QAction;
+class QMenu;
+class QTableWidget;
+class QTimer;
+class SoundReminder;
+class SpeechManager;
+class StockAnalysisWidget;
+class Ui_VelarixApp;
+class UserInfoDialog;
+
+// The main window: news tables, tray icon, sign-in handling and the announcement of
+// fresh items. It starts hidden; a successful sign-in or the tray brings it up.
+class VelarixApp : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit VelarixApp(QWidget *parent = nullptr);
+    ~VelarixApp() override;
+
+    static int effectiveRefreshInterval(int seconds);
+    // The pauses after a sign-in before the connection test and the first full load
+    // (2000 and 3000 ms); tests shorten them.
+    static void setSignInDelays(int healthCheckMs, int firstLoadMs);
+    static QString formatNewsTime(const QDateTime &time);
+    // The detail card of one item; keywordLabel is "关键词" or "自选关键词".
+    static QString newsCardHtml(const NewsData &news, bool darkMode, const QString &keywordLabel);
+    // Only web links leave the program.
+    static bool isOpenableLink(const QUrl &link);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    // News road.
+    void onRefreshTimer();
+    void onRefreshButtonClicked();
+    void onRefreshIntervalChanged(int interval);
+    void onNewsReceived(const QList<NewsData> &newsList, int totalCount);
+    void onIncrementalNewsReceived(const QList<NewsData> &newsList);
+    void onLatestNewsReceived(const QList<NewsData> &newsList);
+    void onSearchButtonClicked();
+
+    // Sign-in and service failures.
+    void onLoginClicked();
+    void onSelectLoginMethodClicked();
+    void onUserInfoButtonClicked();
+    void onUserInfoReceived(const QJsonObject &userInfo);
+    void updateUserStatusDisplay();
+    void onLoginSuccessful(bool success, const QString &message);
+    void onApiError(const QString &errorMessage);
+    void onNetworkError(const QString &errorMessage);
+    void onAuthenticationFailed(const QString &reason);
+    void onAuthenticationRequired();
+    void onDevicesReceived(const QList<DeviceData> &devices);
+    void onDeviceRemoved(const QString &deviceId);
+    void onDeviceLimitExceeded(const QString &message);
+    void onLoginFinished(bool success, const QString &message);
+    void onAuthStatusChanged(AuthStatus status);
+
+    // Tray and window state.
+    void onExitClicked();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void onTrayMenuTriggered(QAction *action);
+    void onTrayMessageClicked();
+
+    // Menus and theme.
+    void onAboutClicked();
+    void showAboutDialog();
+    void onWebsiteClicked();
+    void onUpdateClicked();
+    void onToggleThemeClicked();
+    void onTopMostToggled(bool enabled);
+    void onCustomerServiceClicked();
+
+    // Side tabs and search.
+    void onKeywordManagerClicked();
+    void onManageSelectedKeywordsClicked();
+    void onTabChanged(int index);
+    void onNewsItemClicked(int row, int column);
+    void onNewsItemDoubleClicked(int row, int column);
+    void onClearSearchClicked();
+    void onNewSearchClicked();
+    void onSearchStockNameRequested(const QString &stockName);
+    void onSearchResultItemClicked(int row, int column);
+    void onSearchResultItemDoubleClicked(int row, int column);
+    void onInteractivePlatformItemClicked(int row, int column);
+    void onInteractivePlatformItemDoubleClicked(int row, int column);
+    void onRefreshInteractivePlatformClicked();
+    void onSelectedNewsItemClicked(int row, int column);
+    void onSelectedNewsItemDoubleClicked(int row, int column);
+    void onRefreshSelectedNewsClicked();
+    void onNewsSearchResult(const QList<NewsData> &newsList, int totalCount);
+    void onInteractivePlatformNewsReceived(const QList<NewsData> &newsList, int totalCount);
+    void onSelectedNewsReceived(const QList<NewsData> &newsList, int totalCount);
+
+    // Detail panels.
+    void onDetailsLinkClicked(const QUrl &link);
+
+    // Settings and volume.
+    void onConfigButtonClicked();
+    void onNotificationToggled(bool enabled);
+    void onSoundToggled(bool enabled);
+    void onTTSToggled(bool enabled);
+    void onVolumeChanged(int volume);
+    void hideVolumeDisplay();
+    void updateVolumeTooltipPosition();
+    void onVolumeSliderEnter();
+    void onVolumeSliderLeave();
+
+    // Connected, with nothing to do.
+    void onSearchTextChanged(const QString &text);
+    void onStockAnalysisTabChanged();
+    void onStockCodeChanged(const QString &code);
+    void onSessionExpired();
+    void onSecretStorageUnavailable();
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setupTrayIcon();
+    void setupConnections();
+    void setupTables();
+    void setupSearchTab();
+    void setupInteractivePlatformTab();
+    void setupSelectedNewsTab();
+    void removeSearchResultsTab();
+    void showSearchResultsTab();
+    void applyConfig(bool show);
+    void saveConfig();
+    void applyTheme(bool dark);
+    void setDetailBoxesVisible(bool visible);
+
+    void loadNews();
+    bool mergeIncrementalNews(const QList<NewsData> &newsList);
+    void populateNewsTable(const QList<NewsData> &newsList);
+    void announceNewNews(const QList<NewsData> &newsList);
+    void setNewsTableRow(int row, const NewsData &news);
+    void showNewsDetails(const NewsData &news);
+    void showInteractivePlatformDetails(const NewsData &news);
+    void showSelectedNewsDetails(const NewsData &news);
+    void showSearchResultDetails(const NewsData &news);
+    void requestNewerNews();
+    void continueCatchUp(const QList<NewsData> &page);
+    void finishCatchUp();
+    void updateNewsCountLabel(int added);
+
+    void startLoginFlow();
+    void showLoginMethodDialog();
+    void showEnhancedLoginDialog(int tab);
+    void testApiConnection();
+    void reportFailure(const QString &status, const QString &connection);
+    void showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int ms);
+
+    bool confirmExit();
+    void setStayOnTop(bool on);
+    void bringToFront();
+
+    Ui_VelarixApp *ui = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayMenu = nullptr;
+    QAction *showAction = nullptr;
+    QAction *hideAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *stayOnTopAction = nullptr;
+    QTimer *refreshTimer = nullptr;
+    QTimer *speechTimer = nullptr;
+    QTimer *volumeHideTimer = nullptr;
+    ApiClient *apiClient = nullptr;
+    QList<NewsData> interactivePlatformNews;
+    QList<NewsData> selectedNews;
+    QList<NewsData> searchResults;
+    QStringList announcedIds;
+    SpeechManager *speechManager = nullptr;
+    SoundReminder *soundReminder = nullptr;
+    AutoStartManager *autoStartManager = nullptr;
+    UserInfoDialog *userInfoDialog = nullptr;
+    CustomerServiceDialog *customerServiceDialog = nullptr;
+    LoginDialog *loginDialog = nullptr;
+    QJsonObject userInfo;
+    AuthManager *authManager = nullptr;
+    EnhancedLoginDialog *enhancedLoginDialog = nullptr;
+    LoginMethodDialog *loginMethodDialog = nullptr;
+    bool loginPending = false;
+    bool secretStorageWarned = false;
+    AppConfig config;
+    bool hiddenToTray = false;
+    QString lastNewsId;
+    QDateTime lastNewsTime;
+    bool initialLoaded = false;
+    QSet<QString> newsIds; // the ids the live table holds
+    int totalNewsCount = 0;
+    int keywordNewsCount = 0;
+    StockAnalysisWidget *stockAnalysisWidget = nullptr;
+    MarketStatisticsWidget *marketStatisticsWidget = nullptr;
+    CustomNotification *customNotification = nullptr;
+
+    // A poll that comes back full may leave a gap behind it: the window then walks the
+    // pages of the full listing, merging each, until it reaches an item it already had.
+    bool catchingUp = false;
+    int catchUpPage = 0;
+    QList<NewsData> catchUpItems;
+    QSet<QString> catchUpKnownIds;
+    NewsData catchUpNewest;
+
+    bool userKnown = false;
+    bool authFailureSeen = false;
+    qint64 firstAuthFailureMs = 0;
+    bool authFailureGuard = false;
+    QString currentSearchText;
+};

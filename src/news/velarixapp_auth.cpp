@@ -1,0 +1,295 @@
+// Sign-in handling and the reports of the news client's failures.
+
+#include "velarixapp.h"
+
+#include "ui_velarixapp.h"
+
+#include "account/enhancedlogindialog.h"
+#include "account/loginmethoddialog.h"
+#include "account/userinfodialog.h"
+#include "app/clock.h"
+#include "app/configmanager.h"
+#include "net/apiclient.h"
+#include "net/stockapiconfig.h"
+#include "news/velarixapp_rules.h"
+
+#include <QHostInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+constexpr int kAuthFailureGraceMs = 10000;
+constexpr int kAuthFailureGuardMs = 5000;
+int healthCheckDelayMs = 2000;
+int firstLoadDelayMs = 3000;
+
+} // namespace
+
+void VelarixApp::setSignInDelays(int healthCheckMs, int firstLoadMs)
+{
+    healthCheckDelayMs = healthCheckMs;
+    firstLoadDelayMs = firstLoadMs;
+}
+
+void VelarixApp::onAuthStatusChanged(AuthStatus status)
+{
+    if (status == NotAuthenticated) {
+        QTimer::singleShot(1000, this, &VelarixApp::startLoginFlow);
+        return;
+    }
+    if (status != Authenticated || !authManager || !apiClient)
+        return;
+    const UserInfo user = authManager->getCurrentUser();
+    if (user.apiKey.isEmpty())
+        return;
+    apiClient->setApiKey(user.apiKey);
+    apiClient->setSessionToken(user.sessionToken);
+    ConfigManager::instance()->setApiKey(user.apiKey);
+    ConfigManager::instance()->sync();
+}
+
+void VelarixApp::onLoginFinished(bool success, const QString &message)
+{
+    if (!success) {
+        if (!loginPending)
+            return; // an interactive sign-in: the dialog reports it
+        loginPending = false;
+        if (velarixrules::isNetworkFailureMessage(message)) {
+            showTrayMessage(QStringLiteral("网络连接失败"), message, QSystemTrayIcon::Critical, 5000);
+            if (ui) {
+                ui->statusLabel->setText(QStringLiteral("网络错误: %1").arg(message));
+                ui->statusLabel->setStyleSheet(QStringLiteral("color: #e74c3c; font-weight: bold;"));
+            }
+            return;
+        }
+        showTrayMessage(QStringLiteral("登录失败"), QStringLiteral("自动登录失败: %1\n请重新登录").arg(message),
+                        QSystemTrayIcon::Warning, 3000);
+        QTimer::singleShot(500, this, &VelarixApp::showLoginMethodDialog);
+        return;
+    }
+
+    loginPending = false;
+    updateUserStatusDisplay();
+    if (authManager && authManager->isAuthenticated()) {
+        const UserInfo user = authManager->getCurrentUser();
+        StockApiConfig::instance()->fetchServerConfig();
+        if (!user.apiKey.isEmpty() && apiClient) {
+            apiClient->setApiKey(user.apiKey);
+            apiClient->setSessionToken(user.sessionToken);
+            ConfigManager::instance()->setApiKey(user.apiKey);
+            QTimer::singleShot(healthCheckDelayMs, this, &VelarixApp::testApiConnection);
+            QTimer::singleShot(firstLoadDelayMs, this, &VelarixApp::loadNews);
+        }
+    }
+    if (authManager) {
+        userKnown = true;
+        updateUserStatusDisplay();
+    }
+    if (enhancedLoginDialog)
+        enhancedLoginDialog->close();
+    bringToFront();
+}
+
+void VelarixApp::startLoginFlow()
+{
+    if (!authManager || authManager->isAuthenticated())
+        return;
+    const AuthConfig stored = authManager->getAuthConfig();
+    if (stored.loginMethod == 0 && stored.username.isEmpty() && stored.apiKey.isEmpty())
+        showLoginMethodDialog();
+    else
+        showEnhancedLoginDialog(0);
+}
+
+void VelarixApp::showLoginMethodDialog()
+{
+    if (!authManager)
+        return;
+    if (!loginMethodDialog) {
+        loginMethodDialog = new LoginMethodDialog(this);
+        loginMethodDialog->authManager = authManager;
+    }
+    if (loginMethodDialog->isVisible())
+        return; // already asking
+    if (loginMethodDialog->exec() == QDialog::Accepted)
+        showEnhancedLoginDialog(loginMethodDialog->selectedMethod);
+}
+
+void VelarixApp::showEnhancedLoginDialog(int tab)
+{
+    if (!authManager)
+        return;
+    if (!enhancedLoginDialog) {
+        enhancedLoginDialog = new EnhancedLoginDialog(this);
+        enhancedLoginDialog->setAuthManager(authManager);
+    }
+    enhancedLoginDialog->setCurrentTab(tab);
+    enhancedLoginDialog->show();
+    enhancedLoginDialog->raise();
+    enhancedLoginDialog->activateWindow();
+}
+
+void VelarixApp::onLoginClicked()
+{
+    if (!authManager || !authManager->isAuthenticated())
+        startLoginFlow();
+    else
+        onUserInfoButtonClicked();
+}
+
+void VelarixApp::onSelectLoginMethodClicked()
+{
+    if (authManager)
+        showLoginMethodDialog();
+}
+
+void VelarixApp::onUserInfoButtonClicked()
+{
+    if (!userInfoDialog)
+        return;
+    userInfoDialog->setApiClient(apiClient);
+    userInfoDialog->setAuthManager(authManager);
+    userInfoDialog->loadUserInfo();
+    userInfoDialog->show();
+    userInfoDialog->raise();
+    userInfoDialog->activateWindow();
+}
+
+void VelarixApp::onUserInfoReceived(const QJsonObject &info)
+{
+    userInfo = info;
+    updateUserStatusDisplay();
+}
+
+void VelarixApp::updateUserStatusDisplay()
+{
+    if (!ui || (!userKnown && userInfo.isEmpty()))
+        return;
+    ui->actionUserInfo->setText(QStringLiteral("用户信息"));
+    ui->menuUser->setTitle(QStringLiteral("用户"));
+    ui->userInfoButton->setText(QStringLiteral("用户信息"));
+    ui->actionLogin->setVisible(false);
+}
+
+void VelarixApp::onLoginSuccessful(bool success, const QString &message)
+{
+    Q_UNUSED(message)
+    if (success && userInfoDialog && userInfoDialog->isVisible())
+        userInfoDialog->loadUserInfo();
+}
+
+void VelarixApp::testApiConnection()
+{
+    if (!ui)
+        return;
+    ui->statusLabel->setText(QStringLiteral("正在连接API服务器..."));
+    ui->connectionLabel->setText(QStringLiteral("API: 连接中..."));
+    if (apiClient)
+        apiClient->healthCheck();
+}
+
+void VelarixApp::onApiError(const QString &errorMessage)
+{
+    const velarixrules::StatusTexts texts = velarixrules::apiErrorTexts(errorMessage);
+    reportFailure(texts.status, texts.connection);
+}
+
+void VelarixApp::onNetworkError(const QString &errorMessage)
+{
+    const velarixrules::StatusTexts texts = velarixrules::networkErrorTexts(errorMessage, QHostInfo::localHostName());
+    reportFailure(texts.status, texts.connection);
+}
+
+void VelarixApp::reportFailure(const QString &status, const QString &connection)
+{
+    if (catchingUp) {
+        // The gap stays open; the mark was not moved, so the next poll asks again.
+        catchingUp = false;
+        catchUpItems.clear();
+    }
+    if (!ui)
+        return;
+    ui->progressBar->hide();
+    ui->statusLabel->setText(status);
+    ui->connectionLabel->setText(connection);
+}
+
+void VelarixApp::onAuthenticationFailed(const QString &reason)
+{
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    if (!authFailureSeen) {
+        authFailureSeen = true;
+        firstAuthFailureMs = now;
+    }
+    if (now - firstAuthFailureMs < kAuthFailureGraceMs || authFailureGuard)
+        return;
+    authFailureGuard = true;
+    QTimer::singleShot(kAuthFailureGuardMs, [self = QPointer<VelarixApp>(this)] {
+        if (self)
+            self->authFailureGuard = false;
+    });
+    refreshTimer->stop();
+    if (ui) {
+        ui->statusLabel->setText(QStringLiteral("认证失败"));
+        ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+        ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+    }
+    showTrayMessage(QStringLiteral("认证失败"), reason, QSystemTrayIcon::Critical, 5000);
+}
+
+void VelarixApp::onAuthenticationRequired()
+{
+    refreshTimer->stop();
+    if (ui) {
+        ui->statusLabel->setText(QStringLiteral("需要配置API密钥"));
+        ui->statusLabel->setStyleSheet(QStringLiteral("color: orange;"));
+        ui->connectionLabel->setText(QStringLiteral("API: <span style='color: orange;'>⚠</span> 需要配置"));
+    }
+    onConfigButtonClicked();
+}
+
+void VelarixApp::onDevicesReceived(const QList<DeviceData> &devices)
+{
+    if (ui)
+        ui->statusLabel->setText(QStringLiteral("已连接设备: %1").arg(devices.size()));
+}
+
+void VelarixApp::onDeviceRemoved(const QString &deviceId)
+{
+    showTrayMessage(QStringLiteral("设备管理"), QStringLiteral("设备 %1 已成功移除").arg(deviceId),
+                    QSystemTrayIcon::Information, 3000);
+    if (ui)
+        ui->statusLabel->setText(QStringLiteral("设备已移除"));
+}
+
+void VelarixApp::onDeviceLimitExceeded(const QString &message)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("设备限制"),
+                    QStringLiteral("设备数量已达上限！\n\n%1\n\n请先解绑其他设备，然后重新连接。").arg(message),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // the message is the server's
+    box.exec();
+    showTrayMessage(QStringLiteral("设备限制"), QStringLiteral("设备数量已达上限，请先解绑其他设备"),
+                    QSystemTrayIcon::Warning, 5000);
+    if (ui)
+        ui->statusLabel->setText(QStringLiteral("设备限制超限"));
+}
+
+void VelarixApp::showTrayMessage(const QString &title, const QString &text, QSystemTrayIcon::MessageIcon icon, int ms)
+{
+    if (trayIcon && trayIcon->isVisible())
+        trayIcon->showMessage(title, text, icon, ms);
+}
+
+void VelarixApp::onSecretStorageUnavailable()
+{
+    // Told once: the sign-in data then lasts for this run only.
+    if (secretStorageWarned)
+        return;
+    secretStorageWarned = true;
+    const QString text = QStringLiteral("系统密钥服务不可用，登录信息仅在本次运行期间保留");
+    if (ui)
+        ui->statusLabel->setText(text);
+    showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}

@@ -1,0 +1,158 @@
+// The detail card of the chosen news item above each table, and its link.
+
+#include "velarixapp.h"
+
+#include "ui_velarixapp.h"
+
+#include <QDesktopServices>
+#include <QStringList>
+#include <QTextBrowser>
+
+namespace {
+
+const char kCardTemplate[] =
+    "<div style='font-family: Microsoft YaHei, SimSun, sans-serif;'><h1 style='color: %1; margin-bottom: 15px; "
+    "border-bottom: 3px solid %1; padding-bottom: 10px; font-size: 16px; font-weight: bold; line-height: 1.2; "
+    "word-wrap: break-word; overflow-wrap: break-word;'>%2</h1><div style='background-color: %8; padding: 8px; "
+    "border-radius: 5px; margin-bottom: 12px;'><p style='margin: 3px 0; color: %9; font-size: 13px;'><strong "
+    "style='color: %9;'>发布时间:</strong> %3 &nbsp;&nbsp;<strong style='color: %9;'>%4</strong></p></div><div "
+    "style='line-height: 1.5; color: %5; background-color: %6; padding: 12px; border-radius: 5px; margin-bottom: "
+    "12px; font-size: 15px; word-wrap: break-word; overflow-wrap: break-word;'>%7</div><div style='border-top: 1px "
+    "solid %10; padding-top: 8px;'>%11</div></div>";
+
+const char kKeywordTemplate[] = "<span style='color: %1; font-weight: bold;'>%3 %2</span>";
+
+const char kLinkTemplate[] =
+    "<p style='margin: 0; color: %2; font-size: 13px;'><strong style='color: %2;'>原文链接:</strong> <a href='%1' "
+    "style='color: %3; text-decoration: none;'>点击查看原文</a></p>";
+
+const char kBrowserStyle[] =
+    "QTextBrowser {  font-family: 'Microsoft YaHei', 'SimSun', sans-serif;  font-size: 12px;  background-color: %1;"
+    "  color: %2;  border: 1px solid %3;}";
+
+// Fills the markers %1..%N of text in one pass: a value that itself holds "%1" or
+// "%2F" stays as it is. Two-digit markers win when there are that many values.
+QString fillTemplate(const QString &text, const QStringList &values)
+{
+    QString out;
+    out.reserve(text.size() + 256);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= text.size() || !text.at(i + 1).isDigit()) {
+            out += c;
+            continue;
+        }
+        int marker = text.at(i + 1).digitValue();
+        int length = 1;
+        if (i + 2 < text.size() && text.at(i + 2).isDigit()) {
+            const int twoDigits = marker * 10 + text.at(i + 2).digitValue();
+            if (twoDigits <= values.size()) {
+                marker = twoDigits;
+                length = 2;
+            }
+        }
+        if (marker >= 1 && marker <= values.size()) {
+            out += values.at(marker - 1);
+            i += length;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Server text as HTML text, quotes included (the templates use single-quoted attributes).
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString browserStyle(bool dark)
+{
+    return fillTemplate(QString::fromUtf8(kBrowserStyle),
+                        dark ? QStringList{"#2b2b2b", "white", "#555555"} : QStringList{"white", "black", "#ccc"});
+}
+
+void showCard(QTextBrowser *browser, const NewsData &news, bool dark, const QString &keywordLabel, bool fresh)
+{
+    const QString card = VelarixApp::newsCardHtml(news, dark, keywordLabel);
+    if (fresh)
+        browser->clear();
+    browser->setStyleSheet(browserStyle(dark));
+    browser->setHtml(card);
+    if (fresh) {
+        browser->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+}
+
+} // namespace
+
+QString VelarixApp::newsCardHtml(const NewsData &news, bool dark, const QString &keywordLabel)
+{
+    const bool matched = news.hasKeywords;
+    const QString titleColor = dark ? (matched ? "#4CAF50" : "#64B5F6") : (matched ? "#2E8B57" : "#1E90FF");
+    const QString contentColor = dark ? "#E0E0E0" : (matched ? "#CD5C5C" : "#333333");
+    const QString contentBackground = dark ? "#2E2E2E" : (matched ? "#FFF8F8" : "#FFFFFF");
+
+    QString keywords;
+    if (matched && !news.matchedKeywords.isEmpty())
+        keywords = fillTemplate(QString::fromUtf8(kKeywordTemplate),
+                                {dark ? "#FFB74D" : "#FF6347", escaped(news.matchedKeywords.join(QLatin1Char(' '))),
+                                 escaped(keywordLabel)});
+
+    // Only a web link gets the paragraph; the text as sent stays in the href.
+    QString link;
+    if (news.url.contains(QLatin1String("http")) && isOpenableLink(QUrl(news.url)))
+        link = fillTemplate(QString::fromUtf8(kLinkTemplate),
+                            {escaped(news.url), dark ? "#E0E0E0" : "#2C3E50", dark ? "#81C784" : "#007bff"});
+
+    // Plain text content keeps its line breaks.
+    QString content = escaped(news.content);
+    content.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+
+    return fillTemplate(QString::fromUtf8(kCardTemplate),
+                        {titleColor, escaped(news.title), news.publishTime.toString(QStringLiteral("MM-dd hh:mm:ss")),
+                         keywords, contentColor, contentBackground, content, dark ? "#424242" : "#f8f9fa",
+                         dark ? "#E0E0E0" : "#2C3E50", dark ? "#555555" : "#ddd", link});
+}
+
+bool VelarixApp::isOpenableLink(const QUrl &link)
+{
+    if (!link.isValid() || link.host().isEmpty())
+        return false;
+    const QString scheme = link.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void VelarixApp::showNewsDetails(const NewsData &news)
+{
+    if (ui)
+        showCard(ui->detailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), true);
+}
+
+void VelarixApp::showInteractivePlatformDetails(const NewsData &news)
+{
+    if (ui)
+        showCard(ui->interactivePlatformDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+}
+
+void VelarixApp::showSelectedNewsDetails(const NewsData &news)
+{
+    if (ui)
+        showCard(ui->selectedNewsDetailsTextEdit, news, config.darkMode, QStringLiteral("自选关键词"), false);
+}
+
+void VelarixApp::showSearchResultDetails(const NewsData &news)
+{
+    if (ui)
+        showCard(ui->searchDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+}
+
+void VelarixApp::onDetailsLinkClicked(const QUrl &link)
+{
+    // A card's link comes from the server: only web pages go to the browser, never
+    // local files or other handlers.
+    if (isOpenableLink(link))
+        QDesktopServices::openUrl(link);
+}

@@ -1,0 +1,270 @@
+// ctest-label: x11
+// The main window in the tray on a real X server: closing to the tray, the exit
+// confirmation, stay on top from the tray menu, and a second start of the program.
+
+#include "app/configmanager.h"
+#include "devserver.h"
+#include "news/speechmanager.h"
+#include "news/velarixapp.h"
+#include "platform/windowsystem.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+using testsupport::waitFor;
+
+class TestVelarixAppTray : public QObject {
+    Q_OBJECT
+
+    DevServer server;
+    std::unique_ptr<testsupport::ModalAnswerer> answerer;
+    QString answer; // the text of the exit box's button to press
+
+    std::unique_ptr<VelarixApp> shownWindow()
+    {
+        auto w = std::make_unique<VelarixApp>();
+        w->onTrayMessageClicked();
+        if (!waitFor([&] { return w->isVisible() && w->isActiveWindow(); }, 3000))
+            return nullptr;
+        QTest::qWait(250); // the routine's last step, bringing it to the front, has run
+        return w;
+    }
+
+    static bool moveTo(VelarixApp &w, const QPoint &to)
+    {
+        w.move(to);
+        return waitFor([&] { return w.pos() == to; }, 2000);
+    }
+
+    static QAction *trayAction(VelarixApp &w, const QString &text)
+    {
+        for (QMenu *menu : w.findChildren<QMenu *>()) {
+            for (QAction *a : menu->actions()) {
+                if (a->text() == text && menu->objectName().isEmpty())
+                    return a;
+            }
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        registerNewsMetaTypes();
+        QVERIFY2(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000), "no tray host");
+        QVERIFY(server.start(0));
+        answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
+        answerer->setHandler([this](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || box->windowTitle() != QStringLiteral("确认退出"))
+                return false;
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == answer) {
+                    b->click();
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void init()
+    {
+        ConfigManager *s = ConfigManager::instance();
+        QString url = QString::fromStdString(server.baseUrl());
+        url.chop(1);
+        s->setServerUrl(url);
+        s->setApiKey(QString());
+        s->setEnableNotification(true);
+        s->setEnableTopmost(false);
+        s->setRememberWindowState(true);
+        s->setWindowGeometry(QByteArray());
+        s->sync();
+        answerer->clear();
+    }
+
+    void closeHidesToTrayWithoutAsking()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QVERIFY(moveTo(*w, QPoint(220, 140)));
+        const QRect before = w->geometry();
+        QVERIFY(!w->close()); // refused: the window only goes to the tray
+        QVERIFY(!w->isVisible());
+        QTest::qWait(150);
+        QVERIFY(answerer->seen().isEmpty());
+
+        // It comes back where it was closed.
+        w->onTrayMessageClicked();
+        QVERIFY(waitFor([&] { return w->isVisible(); }, 2000));
+        QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
+    }
+
+    void minimiseGoesToTheTrayAndComesBack()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QVERIFY(moveTo(*w, QPoint(260, 180)));
+        const QRect before = w->geometry();
+        w->showMinimized();
+        QVERIFY2(waitFor([&] { return !w->isVisible(); }, 2000),
+                 qPrintable(QString("state %1 visible %2").arg(int(w->windowState())).arg(w->isVisible())));
+        QVERIFY(!ConfigManager::instance()->getWindowGeometry().isEmpty());
+        QCOMPARE(ConfigManager::instance()->getWindowPosition(), QPoint(260, 180));
+
+        w->onTrayMessageClicked();
+        QVERIFY(waitFor([&] { return w->isVisible() && !w->isMinimized(); }, 3000));
+        QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
+    }
+
+    void doubleClickOnTheIconTogglesTheWindow()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!w->isVisible());
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(waitFor([&] { return w->isVisible(); }, 2000));
+        // The context-menu request does nothing by itself.
+        w->onTrayIconActivated(QSystemTrayIcon::Context);
+        QVERIFY(w->isVisible());
+    }
+
+    void stayOnTopFromTheTrayMenu()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QVERIFY(moveTo(*w, QPoint(300, 200)));
+        const QRect before = w->geometry();
+        QAction *onTop = trayAction(*w, QStringLiteral("置顶"));
+        QVERIFY(onTop);
+        onTop->trigger(); // the menu's triggered signal comes from the action
+        QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(waitFor([&] { return w->isVisible() && w->geometry() == before; }, 2000));
+        QVERIFY(w->findChild<QCheckBox *>("topMostCheckBox")->isChecked());
+        QCOMPARE(onTop->text(), QStringLiteral("取消置顶"));
+        QVERIFY(onTop->isChecked());
+        QVERIFY(ConfigManager::instance()->getEnableTopmost());
+
+        onTop->trigger();
+        QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(waitFor([&] { return w->isVisible() && w->geometry() == before; }, 2000));
+        QVERIFY(!w->findChild<QCheckBox *>("topMostCheckBox")->isChecked());
+        QCOMPARE(onTop->text(), QStringLiteral("置顶"));
+        QVERIFY(!ConfigManager::instance()->getEnableTopmost());
+    }
+
+    void maximisedStaysMaximised()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        // A stored normal geometry must not undo the maximise, nor a later bring-back.
+        ConfigManager::instance()->setWindowGeometry(w->saveGeometry());
+        w->showMaximized();
+        QVERIFY(waitFor([&] { return w->isMaximized(); }, 2000));
+        QTest::qWait(300);
+        QVERIFY(w->isMaximized());
+        w->onTrayMessageClicked();
+        QTest::qWait(300);
+        QVERIFY(w->isMaximized());
+    }
+
+    void secondStartBringsTheWindowBack()
+    {
+        // The real program, twice: the first one starts hidden, the second asks it to show.
+        const QString program = QCoreApplication::applicationDirPath() + "/../velarix";
+        QVERIFY(QFileInfo::exists(program));
+        const QString dataDir = qEnvironmentVariable("XDG_DATA_HOME") + "/Dunmerrow/Velarix";
+        QDir().mkpath(dataDir);
+        {
+            QSettings ini(dataDir + "/velarix.ini", QSettings::IniFormat);
+            QString url = QString::fromStdString(server.baseUrl());
+            url.chop(1);
+            ini.setValue("API/ServerUrl", url);
+            ini.setValue("Features/TTS", false);
+        }
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(program, QStringList());
+        QVERIFY(first.waitForStarted(3000));
+        const qint64 pid = first.processId();
+        auto mainWindowShown = [pid] {
+            std::vector<platform::WindowInfo> windows;
+            platform::WindowSystem::system().topLevelWindows(windows);
+            for (const auto &w : windows) {
+                if (w.pid == uint32_t(pid) && w.visible && w.title == "澜岫数据")
+                    return true;
+            }
+            return false;
+        };
+        QTest::qWait(800);
+        QVERIFY(!mainWindowShown());
+
+        QProcess second;
+        second.start(program, QStringList());
+        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(waitFor(mainWindowShown, 3000));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished(3000);
+    }
+
+    // These two end with quit(): they run last.
+    void exitConfirmation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::newRow("minimise") << QStringLiteral("否，最小化") << false << false;
+        QTest::newRow("cancel") << QStringLiteral("取消") << false << true;
+        // Last: once quit() was called no modal box of this process runs any more.
+        QTest::newRow("exit") << QStringLiteral("是，退出程序") << true << true;
+    }
+    void exitConfirmation()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, quits);
+        QFETCH(bool, visibleAfter);
+        auto w = shownWindow();
+        QVERIFY(w);
+        auto *speech = w->findChild<SpeechManager *>();
+        speech->setEnabled(true);
+        answer = button;
+        bool quitAsked = false;
+        // quit() ends every event loop of the thread, so only record that it was asked.
+        w->findChild<QAction *>("actionExit")->trigger();
+        quitAsked = !speech->isEnabled(); // the menu's exit switches speech off just before quitting
+        QCOMPARE(answerer->seen().size(), 1);
+        QCOMPARE(answerer->seen().first().title, QStringLiteral("确认退出"));
+        QCOMPARE(answerer->seen().first().text,
+                 QStringLiteral("确定要退出程序吗？\n\n提示：您可以最小化到系统托盘继续监控新闻。"));
+        QCOMPARE(quitAsked, quits);
+        QCOMPARE(w->isVisible(), visibleAfter);
+    }
+
+    void exitWithoutNotificationsDoesNotAsk()
+    {
+        ConfigManager::instance()->setEnableNotification(false);
+        auto w = shownWindow();
+        QVERIFY(w);
+        auto *speech = w->findChild<SpeechManager *>();
+        speech->setEnabled(true);
+        w->findChild<QAction *>("actionExit")->trigger();
+        QVERIFY(answerer->seen().isEmpty());
+        QVERIFY(!speech->isEnabled());
+    }
+};
+
+VELARIX_TEST_MAIN(TestVelarixAppTray)
+#include "tst_velarixapp_tray.moc"
