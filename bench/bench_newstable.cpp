@@ -46,6 +46,7 @@ void BM_PollTenNew(benchmark::State &state)
     QTableWidget table;
     prepare(table);
     newstable::fill(&table, makeNews(rows, 0, base), false);
+    QSet<QString> ids = newstable::ids(&table);
     QApplication::processEvents();
     int seq = rows;
     int tick = 0;
@@ -56,11 +57,13 @@ void BM_PollTenNew(benchmark::State &state)
         // The poll reply also repeats a few items the table already has.
         const QList<NewsData> known = makeNews(3, seq - 13, base.addSecs(tick * 100 - 70));
         reply += known;
-        const QList<NewsData> fresh = newstable::merge(&table, reply, false);
+        const QList<NewsData> fresh = newstable::merge(&table, reply, false, ids);
         QApplication::processEvents(); // layout and paint of the update
         benchmark::DoNotOptimize(fresh.size());
         state.PauseTiming();
         // Keep the table at its size so every round measures the same N.
+        for (const NewsData &n : fresh)
+            ids.remove(n.id);
         table.setSortingEnabled(false);
         table.model()->removeRows(0, 10);
         table.setSortingEnabled(true);

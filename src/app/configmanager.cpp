@@ -391,6 +391,21 @@ void ConfigManager::setDynamicAnalysisDialogCustomPosition(QPoint position) { se
 
 // ---- reset ----
 
+// ---- Support ----
+
+QString ConfigManager::getCustomerServiceUrl() const
+{
+    return value(QStringLiteral("Support/CustomerServiceUrl"),
+                 QStringLiteral("https://work.weixin.qq.com/kfid/kfc7e1a0velarix")).toString();
+}
+void ConfigManager::setCustomerServiceUrl(const QString &url) { setValue(QStringLiteral("Support/CustomerServiceUrl"), url); }
+QString ConfigManager::getServiceWeChatId() const { return value(QStringLiteral("Support/WeChatId"), QStringLiteral("velarix_kefu")).toString(); }
+void ConfigManager::setServiceWeChatId(const QString &id) { setValue(QStringLiteral("Support/WeChatId"), id); }
+QString ConfigManager::getSupportEmail() const { return value(QStringLiteral("Support/Email"), QStringLiteral("support@dunmerrow.example")).toString(); }
+void ConfigManager::setSupportEmail(const QString &email) { setValue(QStringLiteral("Support/Email"), email); }
+QString ConfigManager::getWeChatDownloadUrl() const { return value(QStringLiteral("Support/WeChatDownloadUrl"), QStringLiteral("https://pc.weixin.qq.com/")).toString(); }
+void ConfigManager::setWeChatDownloadUrl(const QString &url) { setValue(QStringLiteral("Support/WeChatDownloadUrl"), url); }
+
 void ConfigManager::resetToDefaults()
 {
     setServerUrl(defaultServerUrl());

@@ -188,6 +188,16 @@ public:
     QPoint getDynamicAnalysisDialogCustomPosition() const;
     void setDynamicAnalysisDialogCustomPosition(QPoint position);
 
+    // Support: how the customer-service dialog reaches the service desk.
+    QString getCustomerServiceUrl() const;
+    void setCustomerServiceUrl(const QString &url);
+    QString getServiceWeChatId() const;
+    void setServiceWeChatId(const QString &id);
+    QString getSupportEmail() const;
+    void setSupportEmail(const QString &email);
+    QString getWeChatDownloadUrl() const;
+    void setWeChatDownloadUrl(const QString &url);
+
     // The default server address, also used by AppConfig.
     static QString defaultServerUrl();
 

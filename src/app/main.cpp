@@ -1,3 +1,4 @@
+#include "app/configmanager.h"
 #include "app/singleapplication.h"
 #include "net/newsdata.h"
 #include "news/velarixapp.h"
@@ -52,5 +53,7 @@ int main(int argc, char *argv[])
 
     const int result = app.execGuarded();
     window.reset();
+    // Secrets set while the window closed are still on their way to the keyring.
+    ConfigManager::instance()->flush();
     return result;
 }

@@ -245,6 +245,15 @@ void VelarixApp::setupConnections()
         connect(authManager, &AuthManager::authStatusChanged, this, &VelarixApp::onAuthStatusChanged);
         connect(authManager, &AuthManager::sessionExpired, this, &VelarixApp::onSessionExpired);
     }
+    if (apiClient && authManager) {
+        // A token rotated by either client reaches the other; neither emits it back.
+        connect(authManager, &AuthManager::sessionTokenUpdated, apiClient, &ApiClient::setSessionToken);
+        connect(apiClient, &ApiClient::sessionTokenUpdated, authManager, &AuthManager::adoptSessionToken);
+    }
+    ConfigManager *settings = ConfigManager::instance();
+    connect(settings, &ConfigManager::secretStorageUnavailable, this, &VelarixApp::onSecretStorageUnavailable);
+    if (!settings->secretsPersistent())
+        onSecretStorageUnavailable();
 }
 
 void VelarixApp::setupTables()

@@ -133,6 +133,7 @@ public slots:
     void onStockAnalysisTabChanged();
     void onStockCodeChanged(const QString &code);
     void onSessionExpired();
+    void onSecretStorageUnavailable();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -206,11 +207,13 @@ private:
     EnhancedLoginDialog *enhancedLoginDialog = nullptr;
     LoginMethodDialog *loginMethodDialog = nullptr;
     bool loginPending = false;
+    bool secretStorageWarned = false;
     AppConfig config;
     bool hiddenToTray = false;
     QString lastNewsId;
     QDateTime lastNewsTime;
     bool initialLoaded = false;
+    QSet<QString> newsIds; // the ids the live table holds
     int totalNewsCount = 0;
     int keywordNewsCount = 0;
     StockAnalysisWidget *stockAnalysisWidget = nullptr;

@@ -281,3 +281,15 @@ void VelarixApp::showTrayMessage(const QString &title, const QString &text, QSys
     if (trayIcon && trayIcon->isVisible())
         trayIcon->showMessage(title, text, icon, ms);
 }
+
+void VelarixApp::onSecretStorageUnavailable()
+{
+    // Told once: the sign-in data then lasts for this run only.
+    if (secretStorageWarned)
+        return;
+    secretStorageWarned = true;
+    const QString text = QStringLiteral("系统密钥服务不可用，登录信息仅在本次运行期间保留");
+    if (ui)
+        ui->statusLabel->setText(text);
+    showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}

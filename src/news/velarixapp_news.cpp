@@ -119,6 +119,9 @@ void VelarixApp::populateNewsTable(const QList<NewsData> &newsList)
 {
     QTableWidget *table = ui->newsTableWidget;
     newstable::fill(table, newsList, config.darkMode);
+    newsIds.clear();
+    for (const NewsData &item : newsList)
+        newsIds.insert(item.id);
     totalNewsCount = newsList.size();
     keywordNewsCount = velarixrules::countKeywordItems(newsList);
     updateNewsCountLabel(0);
@@ -150,7 +153,7 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
         catchingUp = true;
         catchUpPage = 1;
         catchUpItems = newsList;
-        catchUpKnownIds = newstable::ids(ui->newsTableWidget);
+        catchUpKnownIds = newsIds;
         ui->progressBar->show();
         apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
         return;
@@ -214,7 +217,7 @@ bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
     if (newsList.isEmpty() || !ui)
         return false;
     QTableWidget *table = ui->newsTableWidget;
-    const QList<NewsData> fresh = newstable::merge(table, newsList, config.darkMode);
+    const QList<NewsData> fresh = newstable::merge(table, newsList, config.darkMode, newsIds);
     if (fresh.isEmpty())
         return false;
 

@@ -82,13 +82,15 @@ QSet<QString> ids(const QTableWidget *table)
     return out;
 }
 
-QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool darkMode)
+QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool darkMode, QSet<QString> &knownIds)
 {
     if (incoming.isEmpty())
         return {};
-    const QList<NewsData> fresh = velarixrules::freshItems(ids(table), incoming);
+    const QList<NewsData> fresh = velarixrules::freshItems(knownIds, incoming);
     if (fresh.isEmpty())
         return fresh;
+    for (const NewsData &item : fresh)
+        knownIds.insert(item.id);
     // Only the fresh rows are built, each placed by the sort as its sort-column item goes
     // in; rebuilding and re-sorting every row made each tick cost as much as the whole
     // table, which grows all day.

@@ -26,9 +26,10 @@ void fill(QTableWidget *table, const QList<NewsData> &list, bool darkMode);
 // The ids of the records held by the rows' column-0 items.
 QSet<QString> ids(const QTableWidget *table);
 
-// Adds the fresh items of incoming (those whose id the table does not hold) on top and
-// lets the sort place them; the rows already there keep their items. Returns the added.
-QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool darkMode);
+// Adds the fresh items of incoming (those whose id is not in knownIds, the ids the table
+// holds) and lets the sort place them; the rows already there keep their items. The added
+// ids join knownIds. Returns the added items.
+QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool darkMode, QSet<QString> &knownIds);
 
 // The record of a row's column-0 item; a default record when the row has none.
 NewsData recordAt(const QTableWidget *table, int row);

@@ -154,10 +154,13 @@ void VelarixApp::changeEvent(QEvent *event)
             settings->setWindowSize(size());
             settings->setWindowGeometry(saveGeometry());
         }
-        if (trayIcon && trayIcon->isVisible()) {
-            hide();
-            hiddenToTray = true;
-        }
+        // After the event: showMinimized() shows the window again once its state is set.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && trayIcon && trayIcon->isVisible()) {
+                hide();
+                hiddenToTray = true;
+            }
+        });
     }
     // Coming back from a minimise or a maximise keeps the window manager's placement:
     // restoring the stored normal geometry here would undo a maximise.

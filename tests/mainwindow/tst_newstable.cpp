@@ -63,8 +63,10 @@ private slots:
         table->sortByColumn(sortColumn, Qt::DescendingOrder);
         QTableWidgetItem *oldItem = table->item(0, 0);
 
+        QSet<QString> known = newstable::ids(table.get());
         const QList<NewsData> fresh
-            = newstable::merge(table.get(), {news("n2", 40, true), news("old3", 30), news("n1", 25)}, false);
+            = newstable::merge(table.get(), {news("n2", 40, true), news("old3", 30), news("n1", 25)}, false, known);
+        QCOMPARE(known, newstable::ids(table.get()));
         QCOMPARE(fresh.size(), 2);
         QCOMPARE(table->rowCount(), 5);
         const QStringList ids = rowIds(*table);
@@ -81,8 +83,10 @@ private slots:
     {
         newstable::fill(table.get(), {news("a", 2), news("b", 1)}, false);
         QTableWidgetItem *top = table->item(0, 0);
-        QVERIFY(newstable::merge(table.get(), {news("b", 1), news("a", 2)}, false).isEmpty());
-        QVERIFY(newstable::merge(table.get(), {}, false).isEmpty());
+        QSet<QString> ids = newstable::ids(table.get());
+        QCOMPARE(ids, (QSet<QString>{"a", "b"}));
+        QVERIFY(newstable::merge(table.get(), {news("b", 1), news("a", 2)}, false, ids).isEmpty());
+        QVERIFY(newstable::merge(table.get(), {}, false, ids).isEmpty());
         QCOMPARE(table->rowCount(), 2);
         QCOMPARE(table->item(0, 0), top);
     }

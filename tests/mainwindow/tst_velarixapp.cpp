@@ -5,6 +5,8 @@
 #include "account/loginmethoddialog.h"
 #include "app/clock.h"
 #include "app/configmanager.h"
+#include "net/apiclient.h"
+#include "net/authmanager.h"
 #include "devserver.h"
 #include "news/customnotification.h"
 #include "news/speechmanager.h"
@@ -252,6 +254,27 @@ private slots:
         QCOMPARE(refreshTimer(*w)->interval(), 10000);
         w->onRefreshIntervalChanged(45);
         QCOMPARE(refreshTimer(*w)->interval(), 45000);
+    }
+
+    void rotatedTokensReachBothClients()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        auto *auth = w->findChild<AuthManager *>();
+        auto *news = w->findChild<ApiClient *>();
+        QVERIFY(auth && news);
+
+        // Rotated by the session validation: the next news request carries it.
+        const std::string rotated = server.issueToken(server.demoUser().id);
+        emit auth->sessionTokenUpdated(QString::fromStdString(rotated));
+        server.clearRequests();
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return server.lastRequestTo("/newsapi/news").has_value(); }, 3000));
+        QCOMPARE(server.lastRequestTo("/newsapi/news")->header("X-Session-Token"), rotated);
+
+        // Rotated by a news reply: the sign-in client's user record follows.
+        emit news->sessionTokenUpdated(QStringLiteral("st_from_news"));
+        QCOMPARE(auth->getCurrentUser().sessionToken, QStringLiteral("st_from_news"));
     }
 
     void noRequestWhileSignedOut()

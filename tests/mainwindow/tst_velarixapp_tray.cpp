@@ -35,7 +35,14 @@ class TestVelarixAppTray : public QObject {
         w->onTrayMessageClicked();
         if (!waitFor([&] { return w->isVisible() && w->isActiveWindow(); }, 3000))
             return nullptr;
+        QTest::qWait(250); // the routine's last step, bringing it to the front, has run
         return w;
+    }
+
+    static bool moveTo(VelarixApp &w, const QPoint &to)
+    {
+        w.move(to);
+        return waitFor([&] { return w.pos() == to; }, 2000);
     }
 
     static QAction *trayAction(VelarixApp &w, const QString &text)
@@ -90,8 +97,7 @@ private slots:
     {
         auto w = shownWindow();
         QVERIFY(w);
-        w->move(220, 140);
-        QVERIFY(waitFor([&] { return w->pos() == QPoint(220, 140); }, 2000));
+        QVERIFY(moveTo(*w, QPoint(220, 140)));
         const QRect before = w->geometry();
         QVERIFY(!w->close()); // refused: the window only goes to the tray
         QVERIFY(!w->isVisible());
@@ -104,12 +110,41 @@ private slots:
         QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
     }
 
+    void minimiseGoesToTheTrayAndComesBack()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        QVERIFY(moveTo(*w, QPoint(260, 180)));
+        const QRect before = w->geometry();
+        w->showMinimized();
+        QVERIFY2(waitFor([&] { return !w->isVisible(); }, 2000),
+                 qPrintable(QString("state %1 visible %2").arg(int(w->windowState())).arg(w->isVisible())));
+        QVERIFY(!ConfigManager::instance()->getWindowGeometry().isEmpty());
+        QCOMPARE(ConfigManager::instance()->getWindowPosition(), QPoint(260, 180));
+
+        w->onTrayMessageClicked();
+        QVERIFY(waitFor([&] { return w->isVisible() && !w->isMinimized(); }, 3000));
+        QVERIFY(waitFor([&] { return w->geometry() == before; }, 2000));
+    }
+
+    void doubleClickOnTheIconTogglesTheWindow()
+    {
+        auto w = shownWindow();
+        QVERIFY(w);
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!w->isVisible());
+        w->onTrayIconActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(waitFor([&] { return w->isVisible(); }, 2000));
+        // The context-menu request does nothing by itself.
+        w->onTrayIconActivated(QSystemTrayIcon::Context);
+        QVERIFY(w->isVisible());
+    }
+
     void stayOnTopFromTheTrayMenu()
     {
         auto w = shownWindow();
         QVERIFY(w);
-        w->move(300, 200);
-        QVERIFY(waitFor([&] { return w->pos() == QPoint(300, 200); }, 2000));
+        QVERIFY(moveTo(*w, QPoint(300, 200)));
         const QRect before = w->geometry();
         QAction *onTop = trayAction(*w, QStringLiteral("置顶"));
         QVERIFY(onTop);
@@ -129,13 +164,16 @@ private slots:
         QVERIFY(!ConfigManager::instance()->getEnableTopmost());
     }
 
-    void maximisedStaysMaximisedWhenBroughtBack()
+    void maximisedStaysMaximised()
     {
         auto w = shownWindow();
         QVERIFY(w);
+        // A stored normal geometry must not undo the maximise, nor a later bring-back.
+        ConfigManager::instance()->setWindowGeometry(w->saveGeometry());
         w->showMaximized();
         QVERIFY(waitFor([&] { return w->isMaximized(); }, 2000));
-        ConfigManager::instance()->setWindowGeometry(QByteArray());
+        QTest::qWait(300);
+        QVERIFY(w->isMaximized());
         w->onTrayMessageClicked();
         QTest::qWait(300);
         QVERIFY(w->isMaximized());

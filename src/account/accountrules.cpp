@@ -1,0 +1,47 @@
+#include "accountrules.h"
+
+#include <QRegularExpression>
+
+const char kEmailPattern[] = "^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$";
+
+bool validatePassword(const QString &password, QString &errorMessage)
+{
+    errorMessage.clear();
+    if (password.size() < 6) {
+        errorMessage = QStringLiteral("密码长度不能少于6位");
+        return false;
+    }
+    if (password.size() > 16) {
+        errorMessage = QStringLiteral("密码长度不能超过16位");
+        return false;
+    }
+    for (const QChar c : password) {
+        if (c.isDigit())
+            return true;
+    }
+    errorMessage = QStringLiteral("密码必须包含至少一个数字");
+    return false;
+}
+
+bool isValidEmail(const QString &email)
+{
+    // \A...\z: a "$" alone would also accept a trailing line break.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(kEmailPattern)));
+    return re.match(email).hasMatch();
+}
+
+QString toBase64String(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString accountPassword(const QString &typed)
+{
+    return typed.trimmed();
+}
+
+bool isValidUsername(const QString &username)
+{
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_]{3,20}")));
+    return re.match(username).hasMatch();
+}

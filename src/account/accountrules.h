@@ -1,0 +1,26 @@
+#pragma once
+
+// Input rules shared by the account dialogs. Pure functions, no state.
+
+#include <QString>
+
+// The acceptable e-mail address, matched against the whole (trimmed) text.
+extern const char kEmailPattern[];
+
+// True when the password obeys the length and digit rule; otherwise false with the reason
+// in errorMessage (always emptied first). The text is taken as given: nothing is trimmed.
+bool validatePassword(const QString &password, QString &errorMessage);
+
+// True when the whole text matches kEmailPattern (case-sensitive, no trimming).
+bool isValidEmail(const QString &email);
+
+// Standard padded Base64 of the UTF-8 bytes, as the request bodies carry passwords.
+QString toBase64String(const QString &text);
+
+// The password as every account dialog checks and sends it: surrounding blanks are
+// invisible in a password field, so they are never part of it. One rule for sign-in,
+// registration and reset keeps a password set in one usable in the others.
+QString accountPassword(const QString &typed);
+
+// A registration username: 3 to 20 ASCII letters, digits or underscores.
+bool isValidUsername(const QString &username);

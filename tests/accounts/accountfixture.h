@@ -1,0 +1,96 @@
+#pragma once
+
+// A stand-in service and a session client pointed at it, with no stored account.
+
+#include "app/configmanager.h"
+#include "devserver.h"
+#include "net/authmanager.h"
+#include "testsupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace accountstest {
+
+inline ConfigManager *cm()
+{
+    return ConfigManager::instance();
+}
+
+inline void clearStoredAccount()
+{
+    cm()->setLoginMethod(0);
+    cm()->setUsername(QString());
+    cm()->setEmail(QString());
+    cm()->setPassword(QString());
+    cm()->setApiKey(QString());
+    cm()->setSessionToken(QString());
+    cm()->sync();
+}
+
+struct Service {
+    DevServer server;
+    std::unique_ptr<AuthManager> auth;
+
+    explicit Service(int timeoutMs = 400)
+    {
+        QVERIFY(server.start());
+        clearStoredAccount();
+        cm()->setServerUrl(QString::fromStdString(server.baseUrl()));
+        cm()->sync();
+        auth = std::make_unique<AuthManager>();
+        auth->loadAuthConfig();
+        auth->setRequestTimeoutMs(timeoutMs);
+        auth->setPauseFunction([](int) {});
+    }
+
+    // The body of the latest request to path; the service records a body just after the
+    // request itself, so this waits (briefly) for it.
+    QJsonObject lastBody(const char *path) const
+    {
+        QJsonObject body;
+        testsupport::waitFor([&] {
+            const auto r = server.lastRequestTo(path);
+            if (r)
+                body = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
+            return !body.isEmpty();
+        }, 2000);
+        return body;
+    }
+    int count(const char *path) const { return int(server.requestsTo(path).size()); }
+
+    // The code the service printed for this address and type, the latest one.
+    QString codeFor(const QString &email, const QString &type) const
+    {
+        const QRegularExpression re(QStringLiteral("verification code for %1 \\(%2\\): (\\d+)")
+                                        .arg(QRegularExpression::escape(email.toLower()), type));
+        QString code;
+        for (const std::string &line : server.logLines()) {
+            const auto m = re.match(QString::fromStdString(line));
+            if (m.hasMatch())
+                code = m.captured(1);
+        }
+        return code;
+    }
+};
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+inline QString b64(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+} // namespace accountstest
