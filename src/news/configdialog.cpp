@@ -749,15 +749,24 @@ ConfigDialog::ProbeResult ConfigDialog::runProbe(Probe probe, QPushButton *butto
         reply->abort();
         loop.quit();
     });
+    // Leaving the dialog (OK, Cancel, Escape) ends the test: nobody waits for its box.
+    bool dialogClosed = false;
+    connect(this, &QDialog::finished, &loop, [&loop, &dialogClosed, reply] {
+        dialogClosed = true;
+        reply->abort();
+        loop.quit();
+    });
     timer->start(timeoutSpinBox->value() * 1000);
     if (!reply->isFinished())
         loop.exec();
-    if (!self) // closed with the program while waiting; manager and timer went with it
-        return {};
+    if (!self) // destroyed while waiting; manager and timer went with it
+        return {false, QString(), false};
     timer->stop();
 
     ProbeResult result;
-    if (timedOut || reply->error() == QNetworkReply::OperationCanceledError)
+    if (dialogClosed)
+        result.shown = false;
+    else if (timedOut || reply->error() == QNetworkReply::OperationCanceledError)
         result.text = QStringLiteral("连接超时，请检查服务器地址和网络连接");
     else
         result = read(reply);
@@ -823,7 +832,7 @@ void ConfigDialog::onTestConnectionClicked()
                      .arg(version.isString() ? version.toString() : QStringLiteral("未知版本"));
         return r;
     });
-    if (self)
+    if (self && result.shown)
         showResult(result.success, result.success ? QStringLiteral("连接成功") : QStringLiteral("连接失败"), result.text);
 }
 
@@ -866,6 +875,6 @@ void ConfigDialog::onTestApiKeyClicked()
                                 : QStringLiteral("API Key验证失败");
         return r;
     });
-    if (self)
+    if (self && result.shown)
         showResult(result.success, result.success ? QStringLiteral("验证成功") : QStringLiteral("验证失败"), result.text);
 }

@@ -65,6 +65,7 @@ private:
     struct ProbeResult {
         bool success = false;
         QString text;
+        bool shown = true; // false: the dialog went away meanwhile, no box
     };
     QNetworkRequest probeRequest(Probe probe) const;
     // Sends one test request with the button busy and waits for it in a local loop,

@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,7 @@ private slots:
     void connectionTest();
     void apiKeyTest_data();
     void apiKeyTest();
+    void leavingTheDialogEndsARunningTest();
     void testsRefusedBeforeSending_data();
     void testsRefusedBeforeSending();
     void colourPickerChangesOnlyWhenChosen();
@@ -558,6 +560,25 @@ void TestConfigDialog::apiKeyTest()
     QCOMPARE(s(request->header("X-App-Version")), QStringLiteral("2.0.1"));
     QCOMPARE(s(request->header("User-Agent")), QStringLiteral("VelarixApp/2.0"));
     QCOMPARE(ConfigManager::instance()->getApiKey(), QString());
+}
+
+void TestConfigDialog::leavingTheDialogEndsARunningTest()
+{
+    script("/newsapi/test", 200, QByteArray(), "application/json", true);
+    ConfigDialog dialog{AppConfig()};
+    child<QLineEdit>(dialog, "serverUrlEdit")->setText(address(m_server));
+    child<QLineEdit>(dialog, "apiKeyEdit")->setText("k");
+    QTimer::singleShot(50, &dialog, &QDialog::reject);
+    ModalAnswerer answerer;
+    QElapsedTimer clock;
+    clock.start();
+    click(dialog, "testApiKeyButton");
+    QVERIFY(clock.elapsed() < 2000); // well before the time-out of 10 s
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QTest::qWait(50);
+    QVERIFY2(answerer.seen().isEmpty(), qPrintable(answerer.texts().join('|')));
+    QVERIFY(child<QPushButton>(dialog, "testApiKeyButton")->isEnabled());
+    QCOMPARE(child<QPushButton>(dialog, "testApiKeyButton")->text(), QStringLiteral("测试API Key"));
 }
 
 void TestConfigDialog::testsRefusedBeforeSending_data()
