@@ -288,6 +288,34 @@ private slots:
         QCOMPARE(tabs(*w)->count(), 6);
     }
 
+    void clearingAndNewSearchTakeThePageOut()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QTableWidget *found = table(*w, "searchResultsTableWidget");
+        server.scriptReply("GET", "/newsapi/news", newsReply({item("s1", "并购公告", kNoon)}));
+        w->findChild<QLineEdit *>("searchLineEdit")->setText("并购");
+        w->onSearchButtonClicked();
+        QVERIFY(waitFor([&] { return found->rowCount() == 1; }, 3000));
+
+        w->onNewSearchClicked();
+        QCOMPARE(tabs(*w)->indexOf(page(*w, "searchPage")), -1);
+        QCOMPARE(tabs(*w)->currentIndex(), 0);
+        QVERIFY(w->findChild<QLineEdit *>("searchLineEdit")->text().isEmpty());
+        QCOMPARE(found->rowCount(), 1); // the results stay for the next search
+
+        server.scriptReply("GET", "/newsapi/news", newsReply({item("s2", "回购公告", kNoon)}));
+        w->onSearchStockNameRequested(QStringLiteral("回购"));
+        QVERIFY(waitFor([&] { return rowIds(found) == QStringList{"s2"}; }, 3000));
+        QCOMPARE(tabs(*w)->currentWidget(), page(*w, "searchPage"));
+        // A search from the stock page leaves the search field alone.
+        QVERIFY(w->findChild<QLineEdit *>("searchLineEdit")->text().isEmpty());
+        w->onClearSearchClicked();
+        QCOMPARE(found->rowCount(), 0);
+        QCOMPARE(tabs(*w)->indexOf(page(*w, "searchPage")), -1);
+        QCOMPARE(tabs(*w)->currentIndex(), 0);
+    }
+
     void switchingTabsReloads()
     {
         auto w = signedInWindow();
