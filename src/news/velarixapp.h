@@ -151,6 +151,7 @@ private:
     void setupSelectedNewsTab();
     void removeSearchResultsTab();
     void showSearchResultsTab();
+    void leaveSearchPage();
     void applyConfig(bool show);
     void saveConfig();
     void applyTheme(bool dark);

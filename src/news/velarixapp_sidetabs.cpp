@@ -292,6 +292,14 @@ void VelarixApp::showSearchResultsTab()
     ui->mainTabWidget->setCurrentWidget(ui->searchPage);
 }
 
+void VelarixApp::leaveSearchPage()
+{
+    // The live page first: taking out the current search page would make its
+    // neighbour current for a moment, and that page would load itself for nothing.
+    ui->mainTabWidget->setCurrentIndex(0);
+    removeSearchResultsTab();
+}
+
 void VelarixApp::onClearSearchClicked()
 {
     searchResults.clear();
@@ -300,16 +308,14 @@ void VelarixApp::onClearSearchClicked()
     ui->searchResultsTableWidget->clearContents();
     ui->searchResultsTableWidget->setRowCount(0);
     ui->searchDetailsTextEdit->clear();
-    removeSearchResultsTab();
-    ui->mainTabWidget->setCurrentIndex(0);
+    leaveSearchPage();
 }
 
 void VelarixApp::onNewSearchClicked()
 {
     if (!ui)
         return;
-    removeSearchResultsTab();
-    ui->mainTabWidget->setCurrentIndex(0);
+    leaveSearchPage();
     ui->searchLineEdit->clear();
     ui->searchLineEdit->setFocus();
 }

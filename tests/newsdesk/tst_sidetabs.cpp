@@ -298,8 +298,12 @@ private slots:
         w->onSearchButtonClicked();
         QVERIFY(waitFor([&] { return found->rowCount() == 1; }, 3000));
 
+        server.clearRequests();
         w->onNewSearchClicked();
         QCOMPARE(tabs(*w)->indexOf(page(*w, "searchPage")), -1);
+        // Leaving the search page does not pass through (and load) another page.
+        QTest::qWait(50);
+        QCOMPARE(requestsWith("selected_only"), size_t(0));
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QVERIFY(w->findChild<QLineEdit *>("searchLineEdit")->text().isEmpty());
         QCOMPARE(found->rowCount(), 1); // the results stay for the next search
