@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 
 namespace {
@@ -90,6 +91,14 @@ private slots:
                 program.kill();
             program.waitForFinished(1000);
         }
+        // Ended from outside, the program leaves its single-instance segment behind; the
+        // last one to detach removes it. Its key is made in the program's own TMPDIR.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp")).toLocal8Bit());
+        QSharedMemory segment(QStringLiteral("VelarixApp_SharedMemory"));
+        if (segment.attach())
+            segment.detach();
+        qputenv("TMPDIR", tmp);
     }
 
     void firstStartToTheNews()
