@@ -5,6 +5,9 @@
 #include "account/enhancedlogindialog.h"
 #include "account/registerdialog.h"
 #include "account/resetpassworddialog.h"
+#include "app/thememanager.h"
+
+#include <QLabel>
 
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -424,6 +427,23 @@ private slots:
         QVERIFY(child<QPushButton>(dlg.get(), "sendCodeButton")->isEnabled());
         for (const auto &s : answerer->seen())
             QVERIFY2(s.title != QStringLiteral("成功"), qPrintable(s.text));
+    }
+
+    // Title and tabs follow the program's theme while the dialog exists.
+    void followsTheTheme()
+    {
+        ThemeManager *tm = ThemeManager::instance();
+        tm->setTheme(1);
+        EnhancedLoginDialog dlg;
+        auto *tabs = child<QTabWidget>(&dlg, "tabWidget");
+        QVERIFY(child<QLabel>(&dlg, "titleLabel")->styleSheet().contains(QStringLiteral("#DCDDDE")));
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
+        tm->setTheme(0);
+        QVERIFY(child<QLabel>(&dlg, "titleLabel")->styleSheet().contains(QStringLiteral("#2c3e50")));
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#3498db")));
+        QVERIFY(!tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
+        tm->setTheme(1);
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
     }
 };
 
