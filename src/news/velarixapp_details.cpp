@@ -101,11 +101,15 @@ QString VelarixApp::newsCardHtml(const NewsData &news, bool dark, const QString 
                                 {dark ? "#FFB74D" : "#FF6347", escaped(news.matchedKeywords.join(QLatin1Char(' '))),
                                  escaped(keywordLabel)});
 
-    // Only a web link gets the paragraph; the text as sent stays in the href.
+    // Only a web link gets the paragraph. The rich-text reader takes an href as it
+    // stands (entities included), so the link goes in percent-encoded, not escaped.
     QString link;
-    if (news.url.contains(QLatin1String("http")) && isOpenableLink(QUrl(news.url)))
+    const QUrl url(news.url, QUrl::TolerantMode);
+    if (news.url.contains(QLatin1String("http")) && isOpenableLink(url)) {
+        const QString href = QString::fromLatin1(url.toEncoded().replace('\'', "%27"));
         link = fillTemplate(QString::fromUtf8(kLinkTemplate),
-                            {escaped(news.url), dark ? "#E0E0E0" : "#2C3E50", dark ? "#81C784" : "#007bff"});
+                            {href, dark ? "#E0E0E0" : "#2C3E50", dark ? "#81C784" : "#007bff"});
+    }
 
     // Plain text content keeps its line breaks.
     QString content = escaped(news.content);

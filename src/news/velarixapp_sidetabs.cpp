@@ -17,7 +17,9 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTextBrowser>
 
 namespace {
@@ -140,6 +142,14 @@ void fillSideTable(QTableWidget *table, const QList<NewsData> &list, SideTable k
     table->setSortingEnabled(true);
 }
 
+// Brings a page whose reply has just filled it to the front. Switching tabs reloads
+// these pages; doing so here would fetch the same list a second time.
+void showFilledPage(QTabWidget *tabs, QWidget *page)
+{
+    const QSignalBlocker quiet(tabs);
+    tabs->setCurrentWidget(page);
+}
+
 } // namespace
 
 // ---- set-up ----
@@ -227,7 +237,7 @@ void VelarixApp::onInteractivePlatformNewsReceived(const QList<NewsData> &newsLi
         showInteractivePlatformDetails(newsList.first());
         table->selectRow(0);
     }
-    ui->mainTabWidget->setCurrentWidget(ui->interactivePlatformPage);
+    showFilledPage(ui->mainTabWidget, ui->interactivePlatformPage);
     ui->statusLabel->setText(QStringLiteral("互动平台新闻已更新 (%1 条)").arg(newsList.size()));
     ui->progressBar->hide();
 }
@@ -247,7 +257,7 @@ void VelarixApp::onSelectedNewsReceived(const QList<NewsData> &newsList, int tot
         showSelectedNewsDetails(newsList.first());
         table->selectRow(0);
     }
-    ui->mainTabWidget->setCurrentWidget(ui->selectedNewsPage);
+    showFilledPage(ui->mainTabWidget, ui->selectedNewsPage);
     ui->statusLabel->setText(QStringLiteral("自选新闻已更新 (%1 条)").arg(newsList.size()));
     ui->progressBar->hide();
 }
