@@ -451,6 +451,17 @@ void EnhancedLoginDialog::onRegisterClicked()
         connectCodeAndRegistration();
     }
     dialog->deleteLater();
+    releaseCodeButton();
+}
+
+void EnhancedLoginDialog::releaseCodeButton()
+{
+    // This dialog's own code answer may have come while it was not listening.
+    if (!sendingCode)
+        return;
+    sendingCode = false;
+    sendCodeButton->setText(QStringLiteral("发送验证码"));
+    sendCodeButton->setEnabled(countdownSeconds == 0);
 }
 
 void EnhancedLoginDialog::onRegistrationFinished(bool success, const QString &message)
@@ -487,6 +498,7 @@ void EnhancedLoginDialog::onForgotPasswordClicked()
         connectCodeAndRegistration();
     }
     dialog->deleteLater();
+    releaseCodeButton();
 }
 
 void EnhancedLoginDialog::onContactServiceClicked()

@@ -56,6 +56,7 @@ private:
     QString accountName() const;
     void connectCodeAndRegistration();
     void updatePasswordToggle();
+    void releaseCodeButton();
 
     QVBoxLayout *mainLayout = nullptr;
     QTabWidget *tabWidget = nullptr;

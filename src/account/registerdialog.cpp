@@ -208,6 +208,8 @@ void RegisterDialog::onRegisterClicked()
 
 void RegisterDialog::onRegistrationFinished(bool success, const QString &message)
 {
+    if (!registering)
+        return; // not an answer to this dialog
     registering = false;
     registerButton->setText(QStringLiteral("注册"));
     registerButton->setEnabled(true);
@@ -243,6 +245,9 @@ void RegisterDialog::onSendCodeClicked()
 
 void RegisterDialog::onVerificationCodeSent(bool success, const QString &message)
 {
+    // The client's answers reach every dialog that listens: only one asked for here counts.
+    if (!sendingCode)
+        return;
     sendingCode = false;
     if (!success) {
         QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));

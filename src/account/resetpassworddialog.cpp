@@ -295,6 +295,9 @@ void ResetPasswordDialog::onResetPasswordClicked()
 
 void ResetPasswordDialog::onEmailCodeSent(bool success, const QString &message)
 {
+    // The client's answers reach every dialog that listens: only one asked for here counts.
+    if (!codePending)
+        return;
     if (success) {
         QMessageBox::information(this, QStringLiteral("提示"), message);
         codeEdit->setEnabled(true);
@@ -307,6 +310,8 @@ void ResetPasswordDialog::onEmailCodeSent(bool success, const QString &message)
 
 void ResetPasswordDialog::onPasswordResetSent(bool success, const QString &message)
 {
+    if (!resetting)
+        return;
     setResetting(false);
     if (success) {
         QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("密码重置成功！"));

@@ -5,6 +5,9 @@
 #include "account/enhancedlogindialog.h"
 #include "account/registerdialog.h"
 #include "account/resetpassworddialog.h"
+#include "app/thememanager.h"
+
+#include <QLabel>
 
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -424,6 +427,55 @@ private slots:
         QVERIFY(child<QPushButton>(dlg.get(), "sendCodeButton")->isEnabled());
         for (const auto &s : answerer->seen())
             QVERIFY2(s.title != QStringLiteral("成功"), qPrintable(s.text));
+    }
+
+    // A code asked for here whose answer comes while the registration dialog runs: that
+    // dialog does not take it for its own, and this one's button does not stay busy.
+    void ownCodeAnswerDuringRegistration()
+    {
+        ScriptedReply slow;
+        slow.body = R"({"success":true,"message":"验证码已发送"})";
+        slow.delayMs = 150;
+        svc->server.scriptReply("POST", "/auth/send_verification_code", slow);
+        auto dlg = makeDialog();
+        child<QLineEdit>(dlg.get(), "emailEdit")->setText(QStringLiteral("demo@example.com"));
+        QPushButton *send = child<QPushButton>(dlg.get(), "sendCodeButton");
+        send->click();
+        QVERIFY(!send->isEnabled());
+        QString registerButtonText;
+        answerer->setHandler([&](QWidget *w) {
+            auto *reg = qobject_cast<RegisterDialog *>(w);
+            if (!reg)
+                return false;
+            QTimer::singleShot(500, reg, [&, reg] {
+                registerButtonText = child<QPushButton>(reg, "sendCodeButton")->text();
+                reg->reject();
+            });
+            return true;
+        });
+        child<QPushButton>(dlg.get(), "registerButton")->click();
+        QCOMPARE(registerButtonText, QStringLiteral("发送验证码"));
+        for (const auto &seen : answerer->seen())
+            QCOMPARE(seen.className, QStringLiteral("RegisterDialog"));
+        QVERIFY(send->isEnabled());
+        QCOMPARE(send->text(), QStringLiteral("发送验证码"));
+    }
+
+    // Title and tabs follow the program's theme while the dialog exists.
+    void followsTheTheme()
+    {
+        ThemeManager *tm = ThemeManager::instance();
+        tm->setTheme(1);
+        EnhancedLoginDialog dlg;
+        auto *tabs = child<QTabWidget>(&dlg, "tabWidget");
+        QVERIFY(child<QLabel>(&dlg, "titleLabel")->styleSheet().contains(QStringLiteral("#DCDDDE")));
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
+        tm->setTheme(0);
+        QVERIFY(child<QLabel>(&dlg, "titleLabel")->styleSheet().contains(QStringLiteral("#2c3e50")));
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#3498db")));
+        QVERIFY(!tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
+        tm->setTheme(1);
+        QVERIFY(tabs->styleSheet().contains(QStringLiteral("#00D4AA")));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "accountfixture.h"
 #include "account/registerdialog.h"
+#include "app/thememanager.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -261,6 +262,23 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return !answerer->seen().isEmpty(); }));
         QTest::qWait(100);
         QCOMPARE(answerer->seen().size(), 1);
+    }
+
+    void followsTheTheme()
+    {
+        ThemeManager *tm = ThemeManager::instance();
+        tm->setTheme(1);
+        RegisterDialog dlg;
+        QVERIFY(dlg.styleSheet().contains(QStringLiteral("#2b2b2b")));
+        QVERIFY(child<QLineEdit>(&dlg, "emailEdit")->styleSheet().contains(QStringLiteral("#3c3f41")));
+        tm->setTheme(0);
+        QVERIFY(dlg.styleSheet().contains(QStringLiteral("#FFFFFF")));
+        QVERIFY(child<QLineEdit>(&dlg, "emailEdit")->styleSheet().contains(QStringLiteral("transparent")));
+        QVERIFY(child<QPushButton>(&dlg, "cancelButton")->styleSheet().contains(QStringLiteral("#7f8c8d")));
+        // The send-code and register buttons look the same in both.
+        QVERIFY(child<QPushButton>(&dlg, "registerButton")->styleSheet().contains(QStringLiteral("#3498db")));
+        tm->setTheme(1);
+        QVERIFY(dlg.styleSheet().contains(QStringLiteral("#2b2b2b")));
     }
 };
 
