@@ -142,7 +142,9 @@ private:
         cm()->sync();
     }
 
-    std::unique_ptr<AuthManager> makeManager(int timeoutMs = 400)
+    // Only the time-out tests want a short time-out: a busy machine may take longer than
+    // a fraction of a second to answer.
+    std::unique_ptr<AuthManager> makeManager(int timeoutMs = 5000)
     {
         auto am = std::make_unique<AuthManager>();
         am->loadAuthConfig();
