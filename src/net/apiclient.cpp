@@ -454,6 +454,11 @@ void ApiClient::handleNetworkReply()
     if (!token.isEmpty() && token != m_sessionToken) {
         m_sessionToken = token;
         saveSessionToken();
+        // The sign-in client validates the session with its own copy: an old token there
+        // would end the session at its next validation. A sign-in announces the token it
+        // accepts itself.
+        if (type != QLatin1String("loginUser"))
+            emit sessionTokenUpdated(token);
     }
 }
 

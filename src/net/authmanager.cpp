@@ -112,6 +112,11 @@ QNetworkReply *AuthManager::sendRequest(const QString &path, const QJsonObject &
 {
     if (!networkManager)
         return nullptr;
+    // The settings dialog may move the server while the program runs; the news and stock
+    // clients follow at once, and a sign-in or validation sent to the old address would fail
+    // (or bring that server's token) until the next start.
+    if (configLoaded)
+        serverUrl = ConfigManager::instance()->getServerUrl();
     // A stored address may end with "/": never send "//auth/...".
     QString base = serverUrl;
     while (base.endsWith(QLatin1Char('/')))

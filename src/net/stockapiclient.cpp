@@ -51,7 +51,6 @@ StockApiClient::StockApiClient(QObject *parent)
     registerStockMetaTypes();
     networkManager->setProxy(QNetworkProxy::NoProxy);
     StockApiConfig *config = StockApiConfig::instance();
-    serverUrl = config->serverUrl();
     deviceId = config->deviceId();
     deviceName = config->deviceName();
     deviceType = config->deviceType();
@@ -152,7 +151,7 @@ void StockApiClient::removeFromBlacklist(const QString &stockCode)
 
 QNetworkRequest StockApiClient::createRequest(const QString &path) const
 {
-    QNetworkRequest request(QUrl(serverUrl + path, QUrl::TolerantMode));
+    QNetworkRequest request(QUrl(StockApiConfig::instance()->serverUrl() + path, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     request.setRawHeader("User-Agent", "VelarixApp/2.0");
     if (!deviceId.isEmpty())

@@ -21,7 +21,9 @@ class StockApiClient : public QObject {
 public:
     static constexpr int DefaultTimeoutMs = 10000;
 
-    // Copies the server address and the device fields of StockApiConfig as they are now.
+    // Copies the device fields of StockApiConfig as they are now. The server address is taken
+    // at each request: a page's client lives all day and must follow an address changed in the
+    // settings, as the news client and the session token it sends do.
     explicit StockApiClient(QObject *parent = nullptr);
     // Cancels the requests in flight; none of them reports anything any more.
     ~StockApiClient() override;
@@ -74,7 +76,6 @@ private:
     void dispatch(const QString &requestType, const QByteArray &body);
 
     QNetworkAccessManager *networkManager = nullptr;
-    QString serverUrl;
     QString deviceId;
     QString deviceName;
     QString deviceType;

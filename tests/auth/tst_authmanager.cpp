@@ -142,7 +142,9 @@ private:
         cm()->sync();
     }
 
-    std::unique_ptr<AuthManager> makeManager(int timeoutMs = 400)
+    // Only the time-out tests want a short time-out: a busy machine may take longer than
+    // a fraction of a second to answer.
+    std::unique_ptr<AuthManager> makeManager(int timeoutMs = 5000)
     {
         auto am = std::make_unique<AuthManager>();
         am->loadAuthConfig();
@@ -645,6 +647,28 @@ private slots:
         QVERIFY(am->validateSession());
         QVERIFY(expired.wait(3000));
         QVERIFY(am->isAuthenticated());
+    }
+
+    // The settings dialog moves the server while the program runs: sign-in and validation follow.
+    void requestsGoToTheServerNowInTheSettings()
+    {
+        DevServer moved; // outlives the client, whose open connection would hold its stop
+        QVERIFY(moved.start());
+        auto am = makeManager();
+        cm()->setServerUrl(QString::fromStdString(moved.baseUrl()));
+        QSignalSpy done(am.get(), &AuthManager::loginFinished);
+        QVERIFY(am->login("demo", "demo1234", "", ""));
+        QVERIFY(done.wait(3000));
+        QCOMPARE(done.at(0).at(0).toBool(), true);
+        QVERIFY(moved.lastRequestTo("/auth/login").has_value());
+        QVERIFY(!server->lastRequestTo("/auth/login").has_value());
+
+        QSignalSpy status(am.get(), &AuthManager::authStatusChanged);
+        QVERIFY(am->validateSession());
+        QVERIFY(status.wait(3000));
+        QCOMPARE(status.at(0).at(0).value<AuthStatus>(), Authenticated);
+        QVERIFY(moved.lastRequestTo("/auth/session/validate").has_value());
+        QVERIFY(!server->lastRequestTo("/auth/session/validate").has_value());
     }
 
     void lateValidationAfterLogoutChangesNothing()

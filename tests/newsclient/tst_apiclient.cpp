@@ -574,17 +574,20 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("stored"); // in the settings afterwards
-        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1" << "new1";
-        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2" << "new2";
-        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old" << "untouched";
-        QTest::newRow("the same writes nothing") << js("{'session_token':'old'}") << "old" << "untouched";
-        QTest::newRow("not json keeps the old") << QByteArray("{'session_token':'new3'") << "old" << "untouched";
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("top level") << js("{'session_token':'new1','data':{'news':[]}}") << "new1" << "new1" << true;
+        QTest::newRow("under data") << js("{'data':{'news':[],'session_token':'new2'}}") << "new2" << "new2" << true;
+        QTest::newRow("empty keeps the old") << js("{'session_token':'','data':{}}") << "old" << "untouched" << false;
+        QTest::newRow("the same writes nothing") << js("{'session_token':'old'}") << "old" << "untouched" << false;
+        QTest::newRow("not json keeps the old") << QByteArray("{'session_token':'new3'") << "old" << "untouched"
+                                                << false;
     }
     void replyTokenReplacesTheClientsToken()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, token);
         QFETCH(QString, stored);
+        QFETCH(bool, announced);
         ConfigManager::instance()->setSessionToken("untouched");
         m_server.scriptReply("GET", "/newsapi/news", {200, body.toStdString()});
         auto c = client();
@@ -595,6 +598,8 @@ private slots:
         waitForSignals(log, 1);
         QCOMPARE(c->sessionToken(), token);
         QCOMPARE(ConfigManager::instance()->getSessionToken(), stored);
+        // The other holders of the token (the sign-in client) hear of a new one.
+        QCOMPARE(log.contains(QStringLiteral("sessionTokenUpdated(%1)").arg(token)), announced);
     }
 
     void timeoutSequence()

@@ -281,20 +281,24 @@ private slots:
         QCOMPARE(rec.events, QStringList{"softwareListReceived(4|3)"});
     }
 
-    void changedServerUrlReachesLaterClients()
+    void changedServerUrlReachesEveryClient()
     {
         DevServer other;
         QVERIFY(other.start());
         StockApiClient before;
+        Recorder recBefore(&before);
+        before.getSoftwareList();
+        QVERIFY(recBefore.wait());
         stocktest::pointSettingsAt(other, QString::fromStdString(token));
         StockApiClient after;
-        Recorder recBefore(&before), recAfter(&after);
+        Recorder recAfter(&after);
+        // The client made before the change follows it too.
         before.getSoftwareList();
         after.getSoftwareList();
-        QVERIFY(recBefore.wait());
+        QVERIFY(recBefore.wait(2));
         QVERIFY(recAfter.wait());
         QCOMPARE(server.requestsTo("/stockhelper/software_list").size(), size_t(1));
-        QCOMPARE(other.requestsTo("/stockhelper/software_list").size(), size_t(1));
+        QCOMPARE(other.requestsTo("/stockhelper/software_list").size(), size_t(2));
     }
 
     void successfulReplies()

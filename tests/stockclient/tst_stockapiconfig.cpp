@@ -2,6 +2,8 @@
 
 #include "net/stockapiconfig.h"
 
+#include <functional>
+
 class TestStockApiConfig : public QObject {
     Q_OBJECT
 private:
@@ -23,13 +25,18 @@ private:
     }
 
     // Runs one fetch and waits until the server has answered it and the event loop has delivered it.
-    void fetchAndSettle(DevServer &target)
+    // A fetch that changes the values waits for the change: a fixed pause is too short under load.
+    void fetchAndSettle(DevServer &target, const std::function<bool()> &applied = {})
     {
         const size_t before = target.requestsTo("/stockhelper/config").size();
         config->fetchServerConfig();
         QVERIFY(testsupport::waitFor([&] { return target.requestsTo("/stockhelper/config").size() > before; }, 2000));
-        QTest::qWait(100);
+        if (applied)
+            QVERIFY(testsupport::waitFor(applied, 3000));
+        else
+            QTest::qWait(100);
     }
+    bool changed() const { return config->tdxOffsetAddr() != QLatin1String("unchanged"); }
 
 private slots:
     void initTestCase()
@@ -84,7 +91,7 @@ private slots:
 
     void fetchTakesOverTheUsersChoice()
     {
-        fetchAndSettle(server);
+        fetchAndSettle(server, [this] { return changed(); });
         // The demo user's stored choice in the stand-in service.
         QCOMPARE(config->tdxOffsetAddr(), QString("1D6C2A0"));
         QCOMPARE(config->thsOffsetAddr(), QString("0217A4C8"));
@@ -97,7 +104,7 @@ private slots:
     {
         server.scriptReply("GET", "/stockhelper/config",
                            {200, R"({"success":true,"data":{"current_software":"ths","tdx_offset_addr":" 0x1A2B ","tdx_version":7,"ths_version":"9.30.72"}})"});
-        fetchAndSettle(server);
+        fetchAndSettle(server, [this] { return changed(); });
         QCOMPARE(config->tdxOffsetAddr(), QString(" 0x1A2B ")); // kept exactly as sent
         QCOMPARE(config->thsOffsetAddr(), QString());
         QCOMPARE(tdxVersion(), QString());
@@ -108,7 +115,7 @@ private slots:
     void dataNotAnObjectClearsAll()
     {
         server.scriptReply("GET", "/stockhelper/config", {200, R"({"success":true,"data":"x"})"});
-        fetchAndSettle(server);
+        fetchAndSettle(server, [this] { return changed(); });
         QCOMPARE(config->tdxOffsetAddr(), QString());
         QCOMPARE(currentSoftware(), QString());
     }
@@ -142,7 +149,7 @@ private slots:
         stocktest::pointSettingsAt(moved, token);
         QCOMPARE(config->serverUrl(), stocktest::serverAddress(moved));
         server.clearRequests();
-        fetchAndSettle(moved);
+        fetchAndSettle(moved, [this] { return changed(); });
         QVERIFY(server.requestsTo("/stockhelper/config").empty());
         QCOMPARE(config->tdxOffsetAddr(), QString("2A04C10"));
     }

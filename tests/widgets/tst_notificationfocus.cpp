@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 using testsupport::waitFor;
@@ -42,11 +43,16 @@ private slots:
         QCursor::setPos(5, 5);
         CustomNotification n;
         n.setPosition("center");
-        n.showNotification(QString(), QStringLiteral("新闻标题"), 150);
+        // Long enough for the pointer to arrive before the display time ends on a busy machine.
+        const int displayMs = 500;
+        QElapsedTimer shown;
+        shown.start();
+        n.showNotification(QString(), QStringLiteral("新闻标题"), displayMs);
         QVERIFY(QTest::qWaitForWindowExposed(&n));
         QCursor::setPos(n.geometry().center());
-        QVERIFY(waitFor([&n] { return !n.isCountingDown(); }, 2000) || !n.isVisible());
-        QTest::qWait(300);
+        QVERIFY(waitFor([&n] { return !n.isCountingDown(); }, 2000));
+        // Held past its display time and a fade's length.
+        QVERIFY(waitFor([&shown] { return shown.elapsed() > displayMs + 350; }, 2000));
         QVERIFY(n.isVisible());
         QVERIFY(!n.isFading());
         QCursor::setPos(5, 5);
