@@ -53,4 +53,11 @@ QString resendText(int seconds)
     return QStringLiteral("重新发送(%1)").arg(seconds);
 }
 
+void tellUser(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace accountui

@@ -2,6 +2,7 @@
 
 // Small widget helpers shared by the account dialogs.
 
+#include <QMessageBox>
 #include <QString>
 
 class QLineEdit;
@@ -25,5 +26,9 @@ QPushButton *button(QWidget *parent, const char *objectName, const QString &text
 
 // "重新发送(%1)".
 QString resendText(int seconds);
+
+// A modal message box whose text is shown as plain text: the texts of these boxes carry
+// the server's answers, and a static QMessageBox would render one that looks like HTML.
+void tellUser(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text);
 
 } // namespace accountui

@@ -374,7 +374,7 @@ void EnhancedLoginDialog::onLoginFinished(bool success, const QString &message)
     // The owner reports its automatic sign-in itself; a box over a hidden dialog would
     // only repeat it.
     if (ours || isVisible())
-        QMessageBox::warning(this, QStringLiteral("失败"), message);
+        tellUser(this, QMessageBox::Warning, QStringLiteral("失败"), message);
 }
 
 void EnhancedLoginDialog::onSendCodeClicked()
@@ -408,10 +408,10 @@ void EnhancedLoginDialog::onVerificationCodeSent(bool success, const QString &me
         sendCodeButton->setEnabled(countdownSeconds == 0);
         if (countdownSeconds > 0)
             sendCodeButton->setText(resendText(countdownSeconds));
-        QMessageBox::warning(this, QStringLiteral("失败"), message);
+        tellUser(this, QMessageBox::Warning, QStringLiteral("失败"), message);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("成功"), message);
+    tellUser(this, QMessageBox::Information, QStringLiteral("成功"), message);
     // Held from the moment the box closes: a second request at once would replace the code
     // just sent.
     countdownSeconds = 60;
@@ -469,10 +469,10 @@ void EnhancedLoginDialog::onRegistrationFinished(bool success, const QString &me
     registerButton->setEnabled(true);
     registerButton->setText(QStringLiteral("注册"));
     if (!success) {
-        QMessageBox::warning(this, QStringLiteral("失败"), message);
+        tellUser(this, QMessageBox::Warning, QStringLiteral("失败"), message);
         return;
     }
-    QMessageBox::information(this, QStringLiteral("成功"), message + QStringLiteral("\n请使用用户名和密码登录"));
+    tellUser(this, QMessageBox::Information, QStringLiteral("成功"), message + QStringLiteral("\n请使用用户名和密码登录"));
     emit registrationSuccess();
 }
 

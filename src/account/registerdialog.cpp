@@ -214,10 +214,10 @@ void RegisterDialog::onRegistrationFinished(bool success, const QString &message
     registerButton->setText(QStringLiteral("注册"));
     registerButton->setEnabled(true);
     if (!success) {
-        QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("注册失败：%1").arg(message));
+        tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("注册失败：%1").arg(message));
         return;
     }
-    QMessageBox::information(this, QStringLiteral("成功"), message + QStringLiteral("\n请使用用户名和密码登录"));
+    tellUser(this, QMessageBox::Information, QStringLiteral("成功"), message + QStringLiteral("\n请使用用户名和密码登录"));
     emit registrationSuccess();
     accept();
 }
@@ -250,12 +250,12 @@ void RegisterDialog::onVerificationCodeSent(bool success, const QString &message
         return;
     sendingCode = false;
     if (!success) {
-        QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));
+        tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));
         sendCodeButton->setEnabled(true);
         sendCodeButton->setText(QStringLiteral("发送验证码"));
         return;
     }
-    QMessageBox::information(this, QStringLiteral("提示"), message);
+    tellUser(this, QMessageBox::Information, QStringLiteral("提示"), message);
     countdownSeconds = 60;
     sendCodeButton->setEnabled(false);
     sendCodeButton->setText(resendText(countdownSeconds));

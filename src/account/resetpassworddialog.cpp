@@ -299,12 +299,12 @@ void ResetPasswordDialog::onEmailCodeSent(bool success, const QString &message)
     if (!codePending)
         return;
     if (success) {
-        QMessageBox::information(this, QStringLiteral("提示"), message);
+        tellUser(this, QMessageBox::Information, QStringLiteral("提示"), message);
         codeEdit->setEnabled(true);
         codeEdit->setFocus();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));
+    tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));
     resetSendCodeButton();
 }
 
@@ -318,7 +318,7 @@ void ResetPasswordDialog::onPasswordResetSent(bool success, const QString &messa
         accept();
         return;
     }
-    QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("密码重置失败：%1").arg(message));
+    tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("密码重置失败：%1").arg(message));
 }
 
 void ResetPasswordDialog::onPasswordResetCompleted(bool success, const QString &message)
@@ -332,7 +332,7 @@ void ResetPasswordDialog::onNetworkError(const QString &error)
     if (!resetting)
         return;
     setResetting(false);
-    QMessageBox::information(this, QStringLiteral("错误"), QStringLiteral("网络错误：%1").arg(error));
+    tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("网络错误：%1").arg(error));
 }
 
 void ResetPasswordDialog::onCancelClicked()

@@ -66,17 +66,6 @@ void setupSideTable(QTableWidget *table, const QString &thirdColumn)
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-void colourMatched(QTableWidgetItem *item, bool dark)
-{
-    if (dark) {
-        item->setBackground(QColor(0xCE, 0x5C, 0x00));
-        item->setForeground(QColor(0xFF, 0xFF, 0xFF));
-    } else {
-        item->setBackground(QColor(255, 255, 200));
-        item->setForeground(QColor(222, 4, 34));
-    }
-}
-
 // The title cell of the selected-news and search tables.
 QTableWidgetItem *trimmedTitleItem(const NewsData &news)
 {
@@ -103,15 +92,9 @@ void setSideRow(QTableWidget *table, int row, const NewsData &news, SideTable ki
     table->setItem(row, 0, kind == SideTable::InteractivePlatform ? timeItem : centred(timeItem));
 
     switch (kind) {
-    case SideTable::InteractivePlatform: {
-        auto *title = new SortableTableWidgetItem(velarixrules::cutText(news.title, velarixrules::kTableTitleLength));
-        title->setToolTip(news.title);
-        title->setData(Qt::UserRole, news.hasKeywords ? qint64(news.publishTime.toSecsSinceEpoch()) : qint64(0));
-        if (news.hasKeywords)
-            colourMatched(title, dark);
-        table->setItem(row, 1, title);
+    case SideTable::InteractivePlatform:
+        table->setItem(row, 1, newstable::titleItem(news, dark));
         break;
-    }
     case SideTable::SelectedNews:
         table->setItem(row, 1, trimmedTitleItem(news));
         table->setItem(row, 2, centred(new QTableWidgetItem(news.hasKeywords && !news.matchedKeywords.isEmpty()
@@ -121,7 +104,7 @@ void setSideRow(QTableWidget *table, int row, const NewsData &news, SideTable ki
     case SideTable::Search: {
         QTableWidgetItem *title = trimmedTitleItem(news);
         if (news.hasKeywords)
-            colourMatched(title, dark);
+            newstable::colourMatched(title, dark);
         table->setItem(row, 1, title);
         table->setItem(row, 2, centred(new QTableWidgetItem(news.hasKeywords ? QStringLiteral("是") : QStringLiteral("否"))));
         break;

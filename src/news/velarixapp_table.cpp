@@ -26,34 +26,44 @@ void setupTable(QTableWidget *table)
     rows->setVisible(false);
 }
 
+void colourMatched(QTableWidgetItem *item, bool darkMode)
+{
+    if (darkMode) {
+        item->setBackground(QColor(0xCE, 0x5C, 0x00));
+        item->setForeground(QColor(0xFF, 0xFF, 0xFF));
+    } else {
+        item->setBackground(QColor(255, 255, 200));
+        item->setForeground(QColor(222, 4, 34));
+    }
+}
+
+QTableWidgetItem *titleItem(const NewsData &news, bool darkMode)
+{
+    auto *item = new SortableTableWidgetItem(velarixrules::cutText(news.title, velarixrules::kTableTitleLength));
+    item->setData(Qt::UserRole, news.hasKeywords ? QVariant(qint64(news.publishTime.toSecsSinceEpoch()))
+                                                 : QVariant(qint64(0)));
+    // The table's own tooltip window shows it as plain text.
+    item->setToolTip(news.title);
+    if (news.hasKeywords)
+        colourMatched(item, darkMode);
+    return item;
+}
+
 void setNewsRow(QTableWidget *table, int row, const NewsData &news, bool darkMode, int sortColumn)
 {
     auto *timeItem = new SortableTableWidgetItem(news.publishTime.toString(QStringLiteral("hh:mm:ss")));
     timeItem->setData(Qt::UserRole, news.publishTime);
     timeItem->setData(Qt::UserRole + 1, QVariant::fromValue(news));
 
-    auto *titleItem = new SortableTableWidgetItem(velarixrules::cutText(news.title, velarixrules::kTableTitleLength));
-    titleItem->setData(Qt::UserRole, news.hasKeywords ? QVariant(qint64(news.publishTime.toSecsSinceEpoch()))
-                                                      : QVariant(qint64(0)));
-    // The table's own tooltip window shows it as plain text.
-    titleItem->setToolTip(news.title);
-    if (news.hasKeywords) {
-        if (darkMode) {
-            titleItem->setBackground(QColor(0xCE, 0x5C, 0x00));
-            titleItem->setForeground(QColor(0xFF, 0xFF, 0xFF));
-        } else {
-            titleItem->setBackground(QColor(255, 255, 200));
-            titleItem->setForeground(QColor(222, 4, 34));
-        }
-    }
+    QTableWidgetItem *title = titleItem(news, darkMode);
     // With sorting on, setting the sort column's item moves the row to its place: that
     // item goes in last, so the other one still lands in the right row.
     if (sortColumn == 0) {
-        table->setItem(row, 1, titleItem);
+        table->setItem(row, 1, title);
         table->setItem(row, 0, timeItem);
     } else {
         table->setItem(row, 0, timeItem);
-        table->setItem(row, 1, titleItem);
+        table->setItem(row, 1, title);
     }
 }
 

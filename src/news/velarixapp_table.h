@@ -10,11 +10,19 @@
 #include <QString>
 
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace newstable {
 
 // Headers, selection and sorting of the live news table.
 void setupTable(QTableWidget *table);
+
+// The colours of a title cell whose news matched a keyword.
+void colourMatched(QTableWidgetItem *item, bool darkMode);
+
+// The title cell of the live and interactive-platform tables: the cut title, the whole one as
+// tool tip, and the keyword colours; it orders matched news first, newest first.
+QTableWidgetItem *titleItem(const NewsData &news, bool darkMode);
 
 // Puts the two items of one news row (time, title) into row of table. sortColumn is the
 // column the table is sorting by right now, or -1 while its sorting is off.

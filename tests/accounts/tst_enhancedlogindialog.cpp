@@ -370,6 +370,43 @@ private slots:
         QCOMPARE(send->text(), QStringLiteral("发送验证码"));
     }
 
+    // The server's words in a result box are shown as they are, never rendered as HTML.
+    void serverTextShownPlain_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sign-in refused") << "/auth/login" << R"({"success":false,"error":"<b>账号</b>已停用"})"
+                                         << QStringLiteral("失败");
+        QTest::newRow("code refused") << "/auth/send_verification_code"
+                                      << R"({"success":false,"error":"<b>账号</b>已停用"})" << QStringLiteral("失败");
+        QTest::newRow("code sent") << "/auth/send_verification_code"
+                                   << R"({"success":true,"message":"<b>账号</b>已停用"})" << QStringLiteral("成功");
+    }
+    void serverTextShownPlain()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(QString, title);
+        ScriptedReply reply;
+        reply.body = body.toStdString();
+        svc->server.scriptReply("POST", path.toStdString(), reply);
+        QList<Qt::TextFormat> formats;
+        answerer->setHandler([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                formats << box->textFormat();
+            return false;
+        });
+        auto dlg = makeDialog();
+        fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("demo@example.com"));
+        child<QPushButton>(dlg.get(), path.endsWith(QLatin1String("login")) ? "emailLoginButton" : "sendCodeButton")
+            ->click();
+        QVERIFY(testsupport::waitFor([&] { return !answerer->seen().isEmpty(); }));
+        QCOMPARE(answerer->seen().first().title, title);
+        QCOMPARE(answerer->seen().first().text, QStringLiteral("<b>账号</b>已停用"));
+        QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    }
+
     // While the registration dialog runs, results reach only it; one that arrives after it
     // closed is reported here.
     void lateRegistrationResultReportedHere()

@@ -244,6 +244,40 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return svc->count("/auth/reset_password") == 2; }));
     }
 
+    // The server's words in a result box are shown as they are, never rendered as HTML.
+    void serverTextShownPlain_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code refused") << "/auth/send_verification_code" << "sendCodeButton"
+                                      << QStringLiteral("发送验证码失败：<b>账号</b>已停用");
+        QTest::newRow("reset refused") << "/auth/reset_password" << "resetButton"
+                                       << QStringLiteral("密码重置失败：<b>账号</b>已停用");
+    }
+    void serverTextShownPlain()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        ScriptedReply reply;
+        reply.body = R"({"success":false,"error":"<b>账号</b>已停用"})";
+        svc->server.scriptReply("POST", path.toStdString(), reply);
+        QList<Qt::TextFormat> formats;
+        answerer->setHandler([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                formats << box->textFormat();
+            return false;
+        });
+        auto dlg = makeDialog();
+        fill(dlg.get(), QStringLiteral("demo@example.com"), QStringLiteral("000000"), QStringLiteral("fresh789"),
+             QStringLiteral("fresh789"));
+        child<QPushButton>(dlg.get(), qPrintable(button))->click();
+        QVERIFY(testsupport::waitFor([&] { return !answerer->seen().isEmpty(); }));
+        QCOMPARE(answerer->texts(), QStringList{shown});
+        QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    }
+
     void noAnswerEndsBusyState()
     {
         ScriptedReply silent;
