@@ -79,6 +79,8 @@ void TestWindowActivation::restoresAMinimisedWindow()
 
     WindowActivation::bringToFront(m_target);
     QVERIFY(testsupport::waitFor([&] { return !m_target->isMinimized() && m_target->isActiveWindow(); }, 3000));
+    // The window manager reports the maximised state again a moment after mapping.
+    testsupport::waitFor([&] { return m_target->isMaximized() == maximised; }, 2000);
     QCOMPARE(m_target->isMaximized(), maximised);
 }
 
