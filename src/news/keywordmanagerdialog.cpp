@@ -561,9 +561,8 @@ void KeywordManagerDialog::onKeywordsReceived(const QList<KeywordData> &keywords
         setBusy(false);
     }
     m_keywords = keywords;
-    populateTable(m_keywords);
-    if (!m_input->text().trimmed().isEmpty())
-        onSearchTextChanged(m_input->text());
+    // Fills the table with the keywords the input line's filter lets through (all when empty).
+    onSearchTextChanged(m_input->text());
     m_status->setText(QStringLiteral("已加载 %1 个关键词").arg(keywords.size()));
 }
 
