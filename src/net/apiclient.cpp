@@ -304,6 +304,7 @@ void ApiClient::makeRequest(const QString &requestType, const QString &path, con
     else
         reply = m_networkManager->get(request);
     if (!reply) {
+        m_failedRequestType = requestType;
         emit networkError(QStringLiteral("无法创建网络请求"));
         return;
     }
@@ -325,6 +326,7 @@ void ApiClient::handleTimeout(QNetworkReply *reply)
 {
     if (!m_pending.contains(reply))
         return;
+    m_timedOutType = m_pending.value(reply).requestType;
     // The abort reports OperationCanceledError at once; processError counts it.
     reply->abort();
     if (m_pending.contains(reply)) {
@@ -332,6 +334,7 @@ void ApiClient::handleTimeout(QNetworkReply *reply)
         const QString type = m_pending.value(reply).requestType;
         processError(reply, QNetworkReply::OperationCanceledError, type);
     }
+    m_failedRequestType = m_timedOutType;
     emit networkError(QStringLiteral("请求超时"));
 }
 
@@ -350,6 +353,7 @@ void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError e
     const Pending pending = m_pending.take(reply);
     if (pending.timer)
         pending.timer->stop();
+    m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
                << reply->errorString();
@@ -444,10 +448,12 @@ void ApiClient::handleNetworkReply()
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
+        m_failedRequestType = type;
         emit errorOccurred(QStringLiteral("JSON解析错误: %1").arg(parseError.errorString()));
         return;
     }
     const QJsonObject root = doc.object();
+    m_failedRequestType = type; // for a failure the reply itself reports
     dispatchReply(reply, type, root);
 
     const QString token = newsjson::extractSessionToken(root);

@@ -38,6 +38,9 @@ public:
     QString sessionToken() const { return m_sessionToken; }
     QString deviceId() const { return m_deviceId; }
     int timeout() const { return m_timeoutMs; }
+    // The request type of the failure being reported; read it in a slot connected to
+    // errorOccurred, networkError or authenticationFailed to tell whose request failed.
+    QString failedRequestType() const { return m_failedRequestType; }
     // Timed-out requests since the last good reply.
     int consecutiveFailures() const { return m_consecutiveFailures; }
     int pendingRequestCount() const { return m_pending.size(); }
@@ -114,6 +117,8 @@ private slots:
     void handleNetworkError(QNetworkReply::NetworkError error);
 
 private:
+    QString m_failedRequestType;
+    QString m_timedOutType;
     using QueryItems = QList<QPair<QString, QString>>;
     struct Pending {
         QString requestType;

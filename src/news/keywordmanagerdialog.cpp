@@ -568,10 +568,11 @@ void KeywordManagerDialog::onKeywordsReceived(const QList<KeywordData> &keywords
 
 void KeywordManagerDialog::onApiError(const QString &errorMessage)
 {
-    m_requestTimer->stop();
-    // Not an answer to anything we sent (another window's request): nothing of ours failed.
-    if (m_pending == Pending::None)
+    // Not an answer to anything we sent (another window's request, say a news poll on the
+    // same client): nothing of ours failed.
+    if (m_pending == Pending::None || !isOwnFailure())
         return;
+    m_requestTimer->stop();
     m_pending = Pending::None;
     if (importRunning()) {
         ++m_importFailures;
@@ -587,6 +588,26 @@ void KeywordManagerDialog::onApiError(const QString &errorMessage)
     } else {
         plainWarning(this, QStringLiteral("错误"), errorMessage);
     }
+}
+
+bool KeywordManagerDialog::isOwnFailure() const
+{
+    const QString type = m_client ? m_client->failedRequestType() : QString();
+    if (type.isEmpty())
+        return true;
+    switch (m_pending) {
+    case Pending::Load:
+        return type == QLatin1String("getKeywords");
+    case Pending::Add:
+        return type == QLatin1String("addKeyword");
+    case Pending::Update:
+        return type == QLatin1String("updateKeyword");
+    case Pending::Delete:
+        return type == QLatin1String("deleteKeyword");
+    case Pending::None:
+        break;
+    }
+    return false;
 }
 
 void KeywordManagerDialog::onTransportError(const QString &errorMessage)

@@ -57,6 +57,7 @@ private:
     enum class Pending { None, Load, Add, Update, Delete };
 
     void setupUi();
+    bool isOwnFailure() const;
     void loadKeywords();
     void populateTable(const QList<KeywordData> &keywords);
     void addKeywordRow(const KeywordData &keyword);

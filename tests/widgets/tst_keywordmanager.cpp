@@ -437,6 +437,23 @@ private slots:
         QCOMPARE(status(), QStringLiteral("关键词添加成功"));
     }
 
+    void failedNewsPollOnTheSameClientIsNotTheDialogsFailure()
+    {
+        openLoaded();
+        m_server->scriptReply("POST", "/newsapi/keywords",
+                              {201, R"({"success":true,"data":{"id":78,"keyword":"储能","is_active":true,"is_selected":false}})",
+                               "application/json", 400});
+        m_server->scriptReply("GET", "/newsapi/news", {500, R"({"error":"poll failed"})"});
+        input()->setText(QStringLiteral("储能"));
+        button("addButton")->click();
+        QVERIFY(waitFor([this] { return m_dialog->isBusy(); }));
+        // The main window polls through the same client while the dialog is open.
+        m_client->getNewsAfterId(QStringLiteral("100000"), 50);
+        QVERIFY(waitIdle());
+        QCOMPARE(status(), QStringLiteral("关键词添加成功"));
+        QVERIFY2(boxes().isEmpty(), qPrintable(boxes().join(" / ")));
+    }
+
     void failuresEndTheBusyState_data()
     {
         QTest::addColumn<int>("httpStatus");
