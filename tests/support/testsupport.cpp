@@ -8,21 +8,29 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace testsupport {
 
 namespace {
 QString g_root;
+
+// Destroyed after main() has returned, when nothing of the test uses the folder any more.
+std::unique_ptr<QTemporaryDir> &rootDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
 }
+} // namespace
 
 void isolateEnvironment(const char *programName)
 {
-    static QTemporaryDir *dir = nullptr;
+    std::unique_ptr<QTemporaryDir> &dir = rootDir();
     if (!dir) {
         const QString base = QDir::tempPath() + QStringLiteral("/velarix-test-%1-XXXXXX").arg(QString::fromLatin1(programName));
-        dir = new QTemporaryDir(base); // removed at exit by the OS-level temp cleaning; kept for post-mortem
-        dir->setAutoRemove(true);
+        dir = std::make_unique<QTemporaryDir>(base);
     }
     g_root = dir->path();
     const QStringList subdirs = {"home", "config", "data", "cache", "runtime", "tmp"};
@@ -40,6 +48,14 @@ void isolateEnvironment(const char *programName)
 }
 
 QString testRoot() { return g_root; }
+
+void keepEnvironment()
+{
+    if (!rootDir())
+        return;
+    rootDir()->setAutoRemove(false);
+    std::fprintf(stderr, "Test files kept in %s\n", qPrintable(g_root));
+}
 
 bool waitFor(const std::function<bool()> &cond, int timeoutMs)
 {

@@ -21,8 +21,12 @@ namespace testsupport {
 // QStandardPaths test mode. Call before the application object exists.
 void isolateEnvironment(const char *programName);
 
-// The temporary root made by isolateEnvironment.
+// The temporary root made by isolateEnvironment. It is removed when the program ends,
+// unless keepEnvironment() was called.
 QString testRoot();
+
+// Keeps the temporary root after the program ends (for a look at a failed run).
+void keepEnvironment();
 
 // Waits for cond, spinning the event loop, up to timeoutMs.
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
@@ -66,5 +70,8 @@ private:
         app.setAttribute(Qt::AA_Use96Dpi, true);                       \
         TestClass tc;                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                     \
-        return QTest::qExec(&tc, argc, argv);                          \
+        const int failures = QTest::qExec(&tc, argc, argv);            \
+        if (failures != 0)                                             \
+            testsupport::keepEnvironment();                            \
+        return failures;                                               \
     }
