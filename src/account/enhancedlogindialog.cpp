@@ -443,6 +443,11 @@ void EnhancedLoginDialog::onRegisterClicked()
         dialog->setAuthManager(authManager);
     }
     connect(dialog, &RegisterDialog::registrationSuccess, this, &EnhancedLoginDialog::onRegistrationSuccess);
+    runSubDialog(dialog);
+}
+
+void EnhancedLoginDialog::runSubDialog(QDialog *dialog)
+{
     dialog->setModal(true);
     dialog->exec();
     if (authManager) {
@@ -491,14 +496,7 @@ void EnhancedLoginDialog::onForgotPasswordClicked()
     const QString email = emailEdit->text().trimmed();
     if (!email.isEmpty())
         dialog->setEmail(email);
-    dialog->setModal(true);
-    dialog->exec();
-    if (authManager) {
-        disconnect(authManager, nullptr, dialog, nullptr);
-        connectCodeAndRegistration();
-    }
-    dialog->deleteLater();
-    releaseCodeButton();
+    runSubDialog(dialog);
 }
 
 void EnhancedLoginDialog::onContactServiceClicked()

@@ -57,6 +57,9 @@ private:
     void connectCodeAndRegistration();
     void updatePasswordToggle();
     void releaseCodeButton();
+    // Runs a registration or reset dialog over this one, then takes the session client's
+    // code and registration answers back.
+    void runSubDialog(QDialog *dialog);
 
     QVBoxLayout *mainLayout = nullptr;
     QTabWidget *tabWidget = nullptr;

@@ -78,7 +78,11 @@ void showCard(QTextBrowser *browser, const NewsData &news, bool dark, const QStr
     const QString card = VelarixApp::newsCardHtml(news, dark, keywordLabel);
     if (fresh)
         browser->clear();
-    browser->setStyleSheet(browserStyle(dark));
+    // Setting a style sheet repolishes the browser: only a change of look needs it, not
+    // each card a poll brings.
+    const QString style = browserStyle(dark);
+    if (browser->styleSheet() != style)
+        browser->setStyleSheet(style);
     browser->setHtml(card);
     if (fresh) {
         browser->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

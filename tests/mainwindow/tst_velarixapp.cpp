@@ -27,6 +27,7 @@
 #include <QNetworkRequest>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -334,6 +335,29 @@ private slots:
         const QString title = QStringLiteral("测试股份触及涨停");
         QVERIFY(engine->property("spoken").toStringList().contains(title)
                 || w->findChild<SpeechManager *>()->queuedTexts().contains(title));
+    }
+
+    // A poll that brings news shows the newest card without restyling the browser.
+    void pollCardKeepsTheBrowserStyle()
+    {
+        ConfigManager::instance()->setShowNewsDetails(true);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        auto *browser = w->findChild<QTextBrowser *>("detailsTextEdit");
+        QVERIFY(browser);
+        struct StyleChanges : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::StyleChange ? 1 : 0;
+                return false;
+            }
+        } changes;
+        browser->installEventFilter(&changes);
+        post("__dev/publish_news", R"({"count":1,"title":"轮询卡片快讯"})");
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return browser->toPlainText().contains(QStringLiteral("轮询卡片快讯")); }, 3000));
+        QCOMPARE(changes.count, 0);
     }
 
     void authenticationFailuresStopPollingAfterTheGrace()
