@@ -11,6 +11,17 @@ int countError(Display *, XErrorEvent *)
     ++g_errors;
     return 0;
 }
+
+XEvent clientMessage(Display *display, Window window, Atom type)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    return event;
+}
 } // namespace
 
 Atom requestAtom(Display *display) { return XInternAtom(display, "_VELARIX_WINDOW_MESSAGE", False); }
@@ -39,12 +50,7 @@ bool takesMessages(Display *display, Window window)
 
 XEvent makeRequest(Display *display, const Request &request)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = request.target;
-    event.xclient.message_type = requestAtom(display);
-    event.xclient.format = 32;
+    XEvent event = clientMessage(display, request.target, requestAtom(display));
     event.xclient.data.l[0] = long(request.message);
     event.xclient.data.l[1] = long(request.wParam);
     event.xclient.data.l[2] = long(request.lParam & 0xffffffffu);
@@ -70,12 +76,7 @@ void answer(Display *display, const Request &request, uint64_t result)
 {
     if (!request.replyTo)
         return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = request.replyTo;
-    event.xclient.message_type = answerAtom(display);
-    event.xclient.format = 32;
+    XEvent event = clientMessage(display, request.replyTo, answerAtom(display));
     event.xclient.data.l[0] = long(request.message);
     event.xclient.data.l[1] = long(result & 0xffffffffu);
     event.xclient.data.l[2] = long(result >> 32);
