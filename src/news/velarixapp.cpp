@@ -261,14 +261,8 @@ void VelarixApp::setupTables()
     QTableWidget *table = ui->newsTableWidget;
     newstable::setupTable(table);
 
-    QTextBrowser *details = ui->detailsTextEdit;
-    details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    details->setLineWrapMode(QTextEdit::WidgetWidth);
-    details->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    details->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    details->setOpenLinks(false);
-    details->setOpenExternalLinks(false);
-    connect(details, &QTextBrowser::anchorClicked, this, &VelarixApp::onDetailsLinkClicked);
+    newstable::setupDetailsBrowser(ui->detailsTextEdit);
+    connect(ui->detailsTextEdit, &QTextBrowser::anchorClicked, this, &VelarixApp::onDetailsLinkClicked);
 
     setupSearchTab();
     setupInteractivePlatformTab();

@@ -29,16 +29,6 @@ constexpr int kRowHeight = 30;
 
 enum class SideTable { InteractivePlatform, SelectedNews, Search };
 
-void setupBrowser(QTextBrowser *browser)
-{
-    browser->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    browser->setLineWrapMode(QTextEdit::WidgetWidth);
-    browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    browser->setOpenLinks(false);
-    browser->setOpenExternalLinks(false);
-}
-
 void setupSplitter(QSplitter *splitter)
 {
     splitter->setSizes({200, 800});
@@ -145,7 +135,7 @@ void VelarixApp::setupSearchTab()
     table->setColumnWidth(0, 70);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     table->setColumnWidth(2, 60);
-    setupBrowser(ui->searchDetailsTextEdit);
+    newstable::setupDetailsBrowser(ui->searchDetailsTextEdit);
     setupSplitter(ui->searchRightSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onSearchResultItemClicked);
     connect(table, &QTableWidget::cellDoubleClicked, this, &VelarixApp::onSearchResultItemDoubleClicked);
@@ -157,7 +147,7 @@ void VelarixApp::setupInteractivePlatformTab()
     QTableWidget *table = ui->interactivePlatformTableWidget;
     setupSideTable(table, QString());
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    setupBrowser(ui->interactivePlatformDetailsTextEdit);
+    newstable::setupDetailsBrowser(ui->interactivePlatformDetailsTextEdit);
     setupSplitter(ui->interactivePlatformSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onInteractivePlatformItemClicked);
     connect(table, &QTableWidget::cellDoubleClicked, this, &VelarixApp::onInteractivePlatformItemDoubleClicked);
@@ -172,7 +162,7 @@ void VelarixApp::setupSelectedNewsTab()
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     table->setColumnWidth(2, 100);
-    setupBrowser(ui->selectedNewsDetailsTextEdit);
+    newstable::setupDetailsBrowser(ui->selectedNewsDetailsTextEdit);
     setupSplitter(ui->selectedNewsSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onSelectedNewsItemClicked);
     connect(table, &QTableWidget::cellDoubleClicked, this, &VelarixApp::onSelectedNewsItemDoubleClicked);

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTextBrowser>
 
 namespace newstable {
 
@@ -24,6 +25,16 @@ void setupTable(QTableWidget *table)
     rows->setDefaultSectionSize(table->fontMetrics().height() + 8);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setVisible(false);
+}
+
+void setupDetailsBrowser(QTextBrowser *browser)
+{
+    browser->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    browser->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
 }
 
 void colourMatched(QTableWidgetItem *item, bool darkMode)

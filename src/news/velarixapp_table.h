@@ -10,12 +10,17 @@
 #include <QString>
 
 class QTableWidget;
+class QTextBrowser;
 class QTableWidgetItem;
 
 namespace newstable {
 
 // Headers, selection and sorting of the live news table.
 void setupTable(QTableWidget *table);
+
+// Wrapping and link handling of a detail card's browser: its links go to the owner, which
+// opens only web pages.
+void setupDetailsBrowser(QTextBrowser *browser);
 
 // The colours of a title cell whose news matched a keyword.
 void colourMatched(QTableWidgetItem *item, bool darkMode);

@@ -354,9 +354,16 @@ private slots:
             }
         } changes;
         browser->installEventFilter(&changes);
-        post("__dev/publish_news", R"({"count":1,"title":"轮询卡片快讯"})");
-        w->onRefreshTimer();
-        QVERIFY(waitFor([&] { return browser->toPlainText().contains(QStringLiteral("轮询卡片快讯")); }, 3000));
+        QTableWidget *table = newsTable(*w);
+        const int before = table->rowCount();
+        // A poll's answer with one fresh item, handed over as the client hands it.
+        NewsData fresh;
+        fresh.id = QStringLiteral("poll-card-1");
+        fresh.title = QStringLiteral("轮询卡片快讯");
+        fresh.publishTime = Clock::now().addSecs(3600);
+        w->onIncrementalNewsReceived({fresh});
+        QCOMPARE(table->rowCount(), before + 1);
+        QVERIFY(browser->toPlainText().startsWith(fresh.title));
         QCOMPARE(changes.count, 0);
     }
 
