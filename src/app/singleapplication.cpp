@@ -52,7 +52,15 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     if (m_sharedMemory->attach())
         m_sharedMemory->detach();
 
-    if (m_sharedMemory->create(8)) {
+    bool created = m_sharedMemory->create(8);
+    if (!created && m_sharedMemory->error() == QSharedMemory::AlreadyExists) {
+        // The segment's key comes from the inode of a key file that create() has only now
+        // made, so the attach above may have missed a stale segment that matches the new key.
+        if (m_sharedMemory->attach())
+            m_sharedMemory->detach();
+        created = m_sharedMemory->create(8);
+    }
+    if (created) {
         startServer();
     } else if (m_sharedMemory->error() == QSharedMemory::AlreadyExists) {
         m_running = true;
