@@ -8,6 +8,8 @@
 #include <QSharedMemory>
 #include <QTimer>
 
+#include <QThread>
+
 #include <exception>
 
 namespace {
@@ -16,6 +18,8 @@ constexpr int kConnectWaitMs = 1000;
 constexpr int kWriteWaitMs = 1000;
 constexpr int kRequestWaitMs = 3000;
 constexpr int kStartGateWaitMs = 3000;
+constexpr int kTakeOverAttempts = 10;
+constexpr int kTakeOverPauseMs = 50;
 
 QString exceptionBoxText(std::exception_ptr exception)
 {
@@ -47,23 +51,28 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
         qWarning("SingleApplication: start gate %s not taken; testing for a running copy anyway",
                  qPrintable(gatePath));
 
-    // System V memory outlives a crashed owner. Attaching and detaching again removes
-    // such a segment when nobody else is attached, and leaves a live copy's alone.
-    if (m_sharedMemory->attach())
-        m_sharedMemory->detach();
-
-    bool created = m_sharedMemory->create(8);
+    bool created = createSegment();
     if (!created && m_sharedMemory->error() == QSharedMemory::AlreadyExists) {
-        // The segment's key comes from the inode of a key file that create() has only now
-        // made, so the attach above may have missed a stale segment that matches the new key.
-        if (m_sharedMemory->attach())
-            m_sharedMemory->detach();
-        created = m_sharedMemory->create(8);
-    }
-    if (created) {
+        // Another copy holds the segment. A live one answers on its server; a copy killed a
+        // moment ago may still hold it while the system releases its memory, so look again
+        // briefly before giving up on it.
+        for (int attempt = 0; !created; ++attempt) {
+            if (askRunningCopyToShow()) {
+                m_running = true;
+                break;
+            }
+            if (attempt == kTakeOverAttempts) {
+                qWarning("SingleApplication: the copy holding %s does not answer; running on our own",
+                         qPrintable(m_sharedMemoryKey));
+                break;
+            }
+            QThread::msleep(kTakeOverPauseMs);
+            created = createSegment();
+        }
+        if (!m_running)
+            startServer();
+    } else if (created) {
         startServer();
-    } else if (m_sharedMemory->error() == QSharedMemory::AlreadyExists) {
-        m_running = true;
     } else {
         qWarning("SingleApplication: cannot create the segment %s (%s); running without the single-instance guard",
                  qPrintable(m_sharedMemoryKey), qPrintable(m_sharedMemory->errorString()));
@@ -71,9 +80,23 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     }
     if (gated)
         gate.unlock();
+}
 
-    if (m_running)
-        askRunningCopyToShow();
+bool SingleApplication::createSegment()
+{
+    // System V memory outlives a crashed owner. Attaching and detaching again removes
+    // such a segment when nobody else is attached, and leaves a live copy's alone.
+    if (m_sharedMemory->attach())
+        m_sharedMemory->detach();
+    if (m_sharedMemory->create(8))
+        return true;
+    if (m_sharedMemory->error() != QSharedMemory::AlreadyExists)
+        return false;
+    // The segment's key comes from the inode of a key file that create() has only now
+    // made, so the attach above may have missed a stale segment that matches the new key.
+    if (m_sharedMemory->attach())
+        m_sharedMemory->detach();
+    return m_sharedMemory->create(8);
 }
 
 SingleApplication::~SingleApplication()
@@ -102,19 +125,17 @@ void SingleApplication::startServer()
                  qPrintable(m_serverName), qPrintable(m_localServer->errorString()));
 }
 
-void SingleApplication::askRunningCopyToShow()
+bool SingleApplication::askRunningCopyToShow()
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName, QIODevice::ReadWrite);
-    if (!socket.waitForConnected(kConnectWaitMs)) {
-        qWarning("SingleApplication: another copy runs but %s does not answer (%s)", qPrintable(m_serverName),
-                 qPrintable(socket.errorString()));
-        return;
-    }
+    if (!socket.waitForConnected(kConnectWaitMs))
+        return false;
     socket.write(kShowWindow);
     if (!socket.waitForBytesWritten(kWriteWaitMs))
         qWarning("SingleApplication: the show request was not delivered (%s)", qPrintable(socket.errorString()));
     socket.disconnectFromServer();
+    return true;
 }
 
 void SingleApplication::showMainWindow()

@@ -39,7 +39,9 @@ public slots:
 
 private:
     void startServer();
-    void askRunningCopyToShow();
+    bool createSegment();
+    // True when a running copy took the request.
+    bool askRunningCopyToShow();
     void readRequest(QLocalSocket *socket);
     void closeRequest(QLocalSocket *socket);
     void exceptionEscaped(const QString &boxText);
