@@ -159,6 +159,7 @@ private:
 
     void loadNews();
     bool mergeIncrementalNews(const QList<NewsData> &newsList);
+    void dropCatchUp();
     void populateNewsTable(const QList<NewsData> &newsList);
     void announceNewNews(const QList<NewsData> &newsList);
     void setNewsTableRow(int row, const NewsData &news);
@@ -227,7 +228,8 @@ private:
     int catchUpPage = 0;
     QList<NewsData> catchUpItems;
     QSet<QString> catchUpKnownIds;
-    NewsData catchUpNewest;
+    // A failure came while a page may still be on its way: that page is not a full load.
+    bool catchUpAbandoned = false;
 
     bool userKnown = false;
     bool authFailureSeen = false;

@@ -203,11 +203,10 @@ void VelarixApp::onNetworkError(const QString &errorMessage)
 
 void VelarixApp::reportFailure(const QString &status, const QString &connection)
 {
-    if (catchingUp) {
-        // The gap stays open; the mark was not moved, so the next poll asks again.
-        catchingUp = false;
-        catchUpItems.clear();
-    }
+    // The gap stays open; the mark was not moved, so the next poll asks again. The page
+    // asked for may still come: it is dropped then.
+    if (catchingUp)
+        catchUpAbandoned = true;
     if (!ui)
         return;
     ui->progressBar->hide();

@@ -47,8 +47,7 @@ void VelarixApp::loadNews()
         return;
     }
     // A full load replaces whatever a catch-up was collecting.
-    catchingUp = false;
-    catchUpItems.clear();
+    dropCatchUp();
     ui->statusLabel->setText(QStringLiteral("正在刷新数据..."));
     ui->progressBar->show();
     initialLoaded = false;
@@ -74,8 +73,12 @@ void VelarixApp::onRefreshTimer()
 {
     if (!authManager || !authManager->isAuthenticated())
         return;
-    if (catchingUp)
-        return; // the catch-up's own requests are still closing the gap
+    if (catchingUp) {
+        if (!catchUpAbandoned)
+            return; // the catch-up's own requests are still closing the gap
+        // Given up: the mark was not moved, so this poll asks for the gap again.
+        dropCatchUp();
+    }
     if (initialLoaded && !lastNewsId.isEmpty()) {
         if (!ui)
             return;
@@ -105,6 +108,13 @@ void VelarixApp::onNewsReceived(const QList<NewsData> &newsList, int totalCount)
     if (!ui)
         return;
     if (catchingUp) {
+        if (catchUpAbandoned) {
+            // The page of a catch-up given up: it would replace the table with a slice
+            // of the listing.
+            dropCatchUp();
+            ui->progressBar->hide();
+            return;
+        }
         continueCatchUp(newsList);
         return;
     }
@@ -191,12 +201,19 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
     finishCatchUp();
 }
 
-void VelarixApp::finishCatchUp()
+void VelarixApp::dropCatchUp()
 {
     catchingUp = false;
+    catchUpAbandoned = false;
+    catchUpItems.clear();
+    catchUpKnownIds.clear();
+}
+
+void VelarixApp::finishCatchUp()
+{
     QList<NewsData> items;
     items.swap(catchUpItems);
-    catchUpKnownIds.clear();
+    dropCatchUp();
     ui->progressBar->hide();
     if (items.isEmpty())
         return;

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QLabel>
@@ -52,6 +53,20 @@ class TestVelarixApp : public QObject {
     static QString labelText(VelarixApp &w, const char *name) { return w.findChild<QLabel *>(name)->text(); }
     static QTimer *refreshTimer(VelarixApp &w) { return w.findChild<QTimer *>("refreshTimer"); }
     static QWidget *progressBar(VelarixApp &w) { return w.findChild<QWidget *>("progressBar"); }
+
+    // A poll answer as full as a poll may be: it may hide more behind it.
+    static QList<NewsData> fullPollAnswer()
+    {
+        QList<NewsData> full;
+        for (int i = 0; i < 50; ++i) {
+            NewsData n;
+            n.id = QStringLiteral("gap-%1").arg(i);
+            n.title = QStringLiteral("缺口快讯 %1").arg(i);
+            n.publishTime = Clock::now().addSecs(-i);
+            full << n;
+        }
+        return full;
+    }
 
     static QUrlQuery queryOf(const RecordedRequest &r)
     {
@@ -365,6 +380,60 @@ private slots:
         QCOMPARE(table->rowCount(), before + 1);
         QVERIFY(browser->toPlainText().startsWith(fresh.title));
         QCOMPARE(changes.count, 0);
+    }
+
+    // A failure while a catch-up page is on its way gives the catch-up up: the page, when
+    // it comes, leaves the table as it was, and the next poll asks for the gap again.
+    void catchUpPageAfterAFailureIsDropped()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QTableWidget *table = newsTable(*w);
+        auto ids = [table] {
+            QSet<QString> out;
+            for (int row = 0; row < table->rowCount(); ++row)
+                out.insert(table->item(row, 0)->data(Qt::UserRole + 1).value<NewsData>().id);
+            return out;
+        };
+        const QSet<QString> before = ids();
+        ScriptedReply page;
+        page.delayMs = 300;
+        page.body = R"({"success":true,"data":{"news":[{"id":"page-only","title":"列表中的一条",)"
+                    R"("publish_time":"2026-01-05T09:30:00"}],"pagination":{"page":1,"total":1}}})";
+        server.scriptReply("GET", "/newsapi/news", page);
+        server.clearRequests();
+        // A full poll answer starts the catch-up, whose first page is slow to come.
+        QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
+        w->onIncrementalNewsReceived(fullPollAnswer());
+        QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
+        w->onApiError(QStringLiteral("500 Internal Server Error"));
+        QVERIFY(pages.wait(3000));
+        QCOMPARE(ids(), before);
+
+        server.clearRequests();
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
+    }
+
+    // A catch-up whose own page fails: polling goes on from the unmoved mark.
+    void failedCatchUpPageKeepsPolling()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QTableWidget *table = newsTable(*w);
+        const int before = table->rowCount();
+        ScriptedReply broken;
+        broken.status = 500;
+        broken.body = R"({"success":false,"error":"Internal Server Error"})";
+        server.scriptReply("GET", "/newsapi/news", broken);
+        server.clearRequests();
+        w->onIncrementalNewsReceived(fullPollAnswer());
+        QVERIFY(waitFor([&] { return labelText(*w, "connectionLabel").contains(QStringLiteral("✕")); }, 3000));
+        QCOMPARE(table->rowCount(), before);
+
+        server.clearRequests();
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
     }
 
     void authenticationFailuresStopPollingAfterTheGrace()
