@@ -93,6 +93,16 @@ QJsonArray arrayOf(const QJsonValue &v)
     return v.isArray() ? v.toArray() : QJsonArray();
 }
 
+// One record per array element; an element that is not an object reads as an empty record.
+template <typename Record>
+QList<Record> recordsOf(const QJsonValue &array, Record (*read)(const QJsonObject &))
+{
+    QList<Record> out;
+    for (const QJsonValue &e : arrayOf(array))
+        out.append(read(objectOf(e)));
+    return out;
+}
+
 StockInfo basicInfoFromJson(const QJsonObject &o)
 {
     StockInfo s;
@@ -242,8 +252,7 @@ MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
     m.bse50Change = readNumber(s.value("bse50_change"));
     m.shanghaiChange = readNumber(s.value("shanghai_change"));
     m.cybChange = readNumber(s.value("cyb_change"));
-    for (const QJsonValue &e : arrayOf(data.value("top_boards")))
-        m.topBoards.append(topBoardFromJson(objectOf(e)));
+    m.topBoards = recordsOf(data.value("top_boards"), topBoardFromJson);
     return m;
 }
 
@@ -260,10 +269,8 @@ SoftwareVersion softwareVersionFromJson(const QJsonObject &o)
 SoftwareList softwareListFromJson(const QJsonObject &data)
 {
     SoftwareList l;
-    for (const QJsonValue &e : arrayOf(data.value("tdx")))
-        l.tdx.append(softwareVersionFromJson(objectOf(e)));
-    for (const QJsonValue &e : arrayOf(data.value("ths")))
-        l.ths.append(softwareVersionFromJson(objectOf(e)));
+    l.tdx = recordsOf(data.value("tdx"), softwareVersionFromJson);
+    l.ths = recordsOf(data.value("ths"), softwareVersionFromJson);
     return l;
 }
 
@@ -280,10 +287,7 @@ ThemeStockInfo themeStockFromJson(const QJsonObject &o)
 
 QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data)
 {
-    QList<ThemeStockInfo> out;
-    for (const QJsonValue &e : arrayOf(data))
-        out.append(themeStockFromJson(objectOf(e)));
-    return out;
+    return recordsOf(data, themeStockFromJson);
 }
 
 DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
@@ -301,10 +305,7 @@ DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
 
 QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const QJsonValue &data)
 {
-    QList<DynamicAnalysisRecord> out;
-    for (const QJsonValue &e : arrayOf(data))
-        out.append(dynamicAnalysisFromJson(objectOf(e)));
-    return out;
+    return recordsOf(data, dynamicAnalysisFromJson);
 }
 
 QJsonObject dynamicAnalysisToJson(const DynamicAnalysisRecord &r)
