@@ -736,30 +736,30 @@ QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &avail
 
 // ---- Compact window ---------------------------------------------------------------------
 
-int resizeEdgesAt(const QPoint &p, const QSize &window)
+Qt::Edges resizeEdgesAt(const QPoint &p, const QSize &window)
 {
-    int edges = 0;
+    Qt::Edges edges;
     if (p.x() <= kResizeBand)
-        edges |= LeftEdge;
+        edges |= Qt::LeftEdge;
     if (p.x() >= window.width() - kResizeBand)
-        edges |= RightEdge;
+        edges |= Qt::RightEdge;
     if (p.y() <= kResizeBand)
-        edges |= TopEdge;
+        edges |= Qt::TopEdge;
     if (p.y() >= window.height() - kResizeBand)
-        edges |= BottomEdge;
+        edges |= Qt::BottomEdge;
     return edges;
 }
 
-std::optional<QRect> resizedGeometry(const QRect &start, int edges, const QPoint &delta, const QSize &minimum)
+std::optional<QRect> resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum)
 {
     QRect r = start;
-    if (edges & LeftEdge)
+    if (edges & Qt::LeftEdge)
         r.setLeft(start.left() + delta.x());
-    if (edges & RightEdge)
+    if (edges & Qt::RightEdge)
         r.setRight(start.right() + delta.x());
-    if (edges & TopEdge)
+    if (edges & Qt::TopEdge)
         r.setTop(start.top() + delta.y());
-    if (edges & BottomEdge)
+    if (edges & Qt::BottomEdge)
         r.setBottom(start.bottom() + delta.y());
     if (r.width() < minimum.width() || r.height() < minimum.height())
         return std::nullopt;

@@ -167,13 +167,12 @@ QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &avail
 
 // ---- Compact window ---------------------------------------------------------------------
 
-enum Edge { TopEdge = 1, LeftEdge = 2, RightEdge = 4, BottomEdge = 8 };
 constexpr int kResizeBand = 8;
 
 // Edges whose band holds p (window coordinates) in a window of the given size.
-int resizeEdgesAt(const QPoint &p, const QSize &window);
+Qt::Edges resizeEdgesAt(const QPoint &p, const QSize &window);
 // The geometry after dragging the edges by delta from start; empty when it would be smaller
 // than minimum.
-std::optional<QRect> resizedGeometry(const QRect &start, int edges, const QPoint &delta, const QSize &minimum);
+std::optional<QRect> resizedGeometry(const QRect &start, Qt::Edges edges, const QPoint &delta, const QSize &minimum);
 
 } // namespace stockpanelrules

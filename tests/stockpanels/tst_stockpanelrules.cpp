@@ -635,22 +635,22 @@ private slots:
         QTest::addColumn<QPoint>("p");
         QTest::addColumn<int>("edges");
         const QSize window(300, 500);
-        QTest::newRow("x 8 is left") << QPoint(8, 200) << int(LeftEdge);
+        QTest::newRow("x 8 is left") << QPoint(8, 200) << int(Qt::LeftEdge);
         QTest::newRow("x 9 is inside") << QPoint(9, 200) << 0;
-        QTest::newRow("x 292 is right") << QPoint(292, 200) << int(RightEdge);
+        QTest::newRow("x 292 is right") << QPoint(292, 200) << int(Qt::RightEdge);
         QTest::newRow("x 291 is inside") << QPoint(291, 200) << 0;
-        QTest::newRow("y 8 is top") << QPoint(150, 8) << int(TopEdge);
+        QTest::newRow("y 8 is top") << QPoint(150, 8) << int(Qt::TopEdge);
         QTest::newRow("y 9 is inside") << QPoint(150, 9) << 0;
-        QTest::newRow("y 492 is bottom") << QPoint(150, 492) << int(BottomEdge);
+        QTest::newRow("y 492 is bottom") << QPoint(150, 492) << int(Qt::BottomEdge);
         QTest::newRow("y 491 is inside") << QPoint(150, 491) << 0;
-        QTest::newRow("top-left corner") << QPoint(0, 0) << int(TopEdge | LeftEdge);
-        QTest::newRow("bottom-right corner") << QPoint(299, 499) << int(BottomEdge | RightEdge);
+        QTest::newRow("top-left corner") << QPoint(0, 0) << int(Qt::TopEdge | Qt::LeftEdge);
+        QTest::newRow("bottom-right corner") << QPoint(299, 499) << int(Qt::BottomEdge | Qt::RightEdge);
     }
     void resizeBands()
     {
         QFETCH(QPoint, p);
         QFETCH(int, edges);
-        QCOMPARE(resizeEdgesAt(p, QSize(300, 500)), edges);
+        QCOMPARE(int(resizeEdgesAt(p, QSize(300, 500))), edges);
     }
 
     void resizing_data()
@@ -659,25 +659,25 @@ private slots:
         QTest::addColumn<QPoint>("delta");
         QTest::addColumn<std::optional<QRect>>("result");
         const QRect start(100, 100, 400, 600);
-        QTest::newRow("left") << int(LeftEdge) << QPoint(-20, 7) << std::optional<QRect>(QRect(80, 100, 420, 600));
-        QTest::newRow("right") << int(RightEdge) << QPoint(30, 7) << std::optional<QRect>(QRect(100, 100, 430, 600));
-        QTest::newRow("top") << int(TopEdge) << QPoint(7, -10) << std::optional<QRect>(QRect(100, 90, 400, 610));
-        QTest::newRow("bottom") << int(BottomEdge) << QPoint(7, 40) << std::optional<QRect>(QRect(100, 100, 400, 640));
-        QTest::newRow("bottom-right corner") << int(BottomEdge | RightEdge) << QPoint(10, 20)
+        QTest::newRow("left") << int(Qt::LeftEdge) << QPoint(-20, 7) << std::optional<QRect>(QRect(80, 100, 420, 600));
+        QTest::newRow("right") << int(Qt::RightEdge) << QPoint(30, 7) << std::optional<QRect>(QRect(100, 100, 430, 600));
+        QTest::newRow("top") << int(Qt::TopEdge) << QPoint(7, -10) << std::optional<QRect>(QRect(100, 90, 400, 610));
+        QTest::newRow("bottom") << int(Qt::BottomEdge) << QPoint(7, 40) << std::optional<QRect>(QRect(100, 100, 400, 640));
+        QTest::newRow("bottom-right corner") << int(Qt::BottomEdge | Qt::RightEdge) << QPoint(10, 20)
                                              << std::optional<QRect>(QRect(100, 100, 410, 620));
-        QTest::newRow("top-left corner") << int(TopEdge | LeftEdge) << QPoint(10, 20)
+        QTest::newRow("top-left corner") << int(Qt::TopEdge | Qt::LeftEdge) << QPoint(10, 20)
                                          << std::optional<QRect>(QRect(110, 120, 390, 580));
-        QTest::newRow("down to the minimum width") << int(RightEdge) << QPoint(-100, 0)
+        QTest::newRow("down to the minimum width") << int(Qt::RightEdge) << QPoint(-100, 0)
                                                    << std::optional<QRect>(QRect(100, 100, 300, 600));
-        QTest::newRow("below the minimum width") << int(RightEdge) << QPoint(-101, 0) << std::optional<QRect>();
-        QTest::newRow("below the minimum height") << int(TopEdge) << QPoint(0, 351) << std::optional<QRect>();
+        QTest::newRow("below the minimum width") << int(Qt::RightEdge) << QPoint(-101, 0) << std::optional<QRect>();
+        QTest::newRow("below the minimum height") << int(Qt::TopEdge) << QPoint(0, 351) << std::optional<QRect>();
     }
     void resizing()
     {
         QFETCH(int, edges);
         QFETCH(QPoint, delta);
         QFETCH(std::optional<QRect>, result);
-        QCOMPARE(resizedGeometry(QRect(100, 100, 400, 600), edges, delta, QSize(300, 250)), result);
+        QCOMPARE(resizedGeometry(QRect(100, 100, 400, 600), Qt::Edges(edges), delta, QSize(300, 250)), result);
     }
 
     void speakingTheName_data()
