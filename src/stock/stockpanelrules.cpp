@@ -7,7 +7,6 @@
 #include <QJsonParseError>
 #include <QLocale>
 #include <QStringList>
-#include <QUrl>
 
 #include <cmath>
 
@@ -105,15 +104,7 @@ QString stockNameLinkHtml(const QString &name, const QString &code, const QStrin
     const QString shown = name.isEmpty() ? esc(code) : esc(name) + QLatin1Char(' ') + esc(code);
     return QStringLiteral("<a href=\"search:%1\" style=\"color: %2; text-decoration: none; font-weight: bold; "
                           "font-size: %3pt;\">%4</a>")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(target)), color, QString::number(pointSize), shown);
-}
-
-QString stockNameFromLink(const QString &link)
-{
-    const QLatin1String scheme("search:");
-    if (!link.startsWith(scheme))
-        return QString();
-    return QUrl::fromPercentEncoding(link.mid(scheme.size()).toUtf8());
+        .arg(esc(target), esc(color), QString::number(pointSize), shown);
 }
 
 // ---- Basic data -------------------------------------------------------------------------

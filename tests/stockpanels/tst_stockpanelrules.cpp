@@ -5,6 +5,7 @@
 #include "stock/stockpanelrules.h"
 #include "testsupport.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace stockpanelrules;
@@ -165,31 +166,31 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain name") << "贵州茅台" << "600519" << "贵州茅台 600519";
-        QTest::newRow("markup in the name") << "<img src=x>\"a\"&b" << "600519" << "<img src=x>\"a\"&b 600519";
-        QTest::newRow("quote breaking out of href") << "x\" onclick=\"y" << "000001" << "x\" onclick=\"y 000001";
-        QTest::newRow("code alone") << "" << "830799" << "830799";
+        QTest::addColumn<QString>("target");
+        QTest::newRow("plain name") << "贵州茅台" << "600519" << "贵州茅台 600519" << "search:贵州茅台";
+        QTest::newRow("markup and & in the name") << "<img src=x>A&B" << "600519" << "<img src=x>A&B 600519"
+                                                  << "search:<img src=x>A&B";
+        QTest::newRow("quote breaking out of the target") << "x\" onclick=\"y" << "000001" << "x\" onclick=\"y 000001"
+                                                          << "search:x\" onclick=\"y";
+        QTest::newRow("code alone") << "" << "830799" << "830799" << "search:830799";
     }
+    // What a reader sees, and the one link a click reports, are the name as received.
     void nameLink()
     {
         QFETCH(QString, name);
         QFETCH(QString, code);
         QFETCH(QString, shown);
-        const QString html = stockNameLinkHtml(name, code, "orange", 14);
-        QCOMPARE(shownText(html), shown);
-        // The target is one attribute holding nothing the markup could read as its own.
-        const int start = html.indexOf("href=\"") + 6;
-        const QString target = html.mid(start, html.indexOf('"', start) - start);
-        QVERIFY(target.startsWith("search:"));
-        QVERIFY2(!target.contains('<') && !target.contains('>') && !target.contains('\'') && !target.contains(' '),
-                 qPrintable(target));
-        QCOMPARE(stockNameFromLink(target), name.isEmpty() ? code : name);
-    }
-
-    void linkReaderIgnoresOtherLinks()
-    {
-        QCOMPARE(stockNameFromLink("https://example.com/"), QString());
-        QCOMPARE(stockNameFromLink("search:%E8%8C%85%E5%8F%B0"), QStringLiteral("茅台"));
+        QFETCH(QString, target);
+        QTextDocument doc;
+        doc.setHtml(stockNameLinkHtml(name, code, "orange", 14));
+        QCOMPARE(doc.toPlainText(), shown);
+        QStringList anchors;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    anchors << it.fragment().charFormat().anchorHref();
+        anchors.removeDuplicates();
+        QCOMPARE(anchors, QStringList{target});
     }
 
     void businessCut_data()
