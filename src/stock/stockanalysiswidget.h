@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMargins>
+#include <QPointer>
 #include <QPoint>
 #include <QRect>
 #include <QSet>
@@ -24,6 +26,10 @@ class StockApiClient;
 class StockCodeSender;
 class ThemeStocksDialog;
 class Ui_StockAnalysisWidget;
+
+namespace stockpanelrules {
+struct Look;
+} // namespace stockpanelrules
 
 namespace platform {
 class ProcessAccess;
@@ -153,6 +159,29 @@ private:
     void updateOpeningData(const ComprehensiveStockInfo &info);
     void updateStockNameLabel(const QString &text);
     void updateSiteButtonTooltips();
+
+    // Panels (stockanalysiswidget_panels.cpp).
+    QString boardColor(const QString &code) const;
+    void applyLook(QLabel *label, const stockpanelrules::Look &look);
+    void refreshOpenStockDialogs(const QString &code);
+
+    // Limit-up detail pop-up (stockanalysiswidget_popup.cpp).
+    void hideLimitUpPopup();
+    void noteLimitUpTradeDate(const QString &date);
+    bool askLimitUpDetail();
+    QSet<QString> askedLimitUpDetails; // "code|date" asked while this stock is on screen
+    QString askedLimitUpDetailsCode;
+
+    // Compact mode (stockanalysiswidget_window.cpp): what entering it changed, to put back.
+    void enterCompactMode();
+    void leaveCompactMode();
+    void hideForCompactMode(QWidget *widget);
+    QPointer<QWidget> compactWindow;
+    QRect compactSavedGeometry;
+    Qt::WindowStates compactSavedState;
+    QMargins compactSavedWindowMargins;
+    QMargins compactSavedGridMargins;
+    QList<QPointer<QWidget>> compactHiddenWidgets;
 
     // Badge styles (stockanalysiswidget_fonts.cpp).
     void initBadgeStyles();

@@ -3,18 +3,118 @@
 #include "stockanalysiswidget.h"
 #include "ui_stockanalysiswidget.h"
 
-void StockAnalysisWidget::createLimitUpPopup()
+#include "app/configmanager.h"
+#include "net/stockapiclient.h"
+#include "stock/stockpanelrules.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPopupHideDelayMs = 500;
+
+QString detailKey(const QString &code, const QString &date)
 {
+    return code + QLatin1Char('|') + date;
 }
 
-void StockAnalysisWidget::onLimitUpDetailInfoReceived(LimitUpDetailInfo)
+} // namespace
+
+void StockAnalysisWidget::createLimitUpPopup()
 {
+    limitUpPopup = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    limitUpPopup->setObjectName(QStringLiteral("limitUpPopup"));
+    limitUpPopup->setStyleSheet(
+        QStringLiteral("QWidget {background-color: #2c3e50;border: 1px solid #34495e;border-radius: 8px;padding: 12px;}"));
+    limitUpPopupLabel = new QLabel(limitUpPopup);
+    limitUpPopupLabel->setObjectName(QStringLiteral("limitUpPopupLabel"));
+    limitUpPopupLabel->setStyleSheet(
+        QStringLiteral("QLabel {color: #ecf0f1;font-family: Arial;font-size: 16px;background: transparent;border: none;}"));
+    limitUpPopupLabel->setWordWrap(true);
+    limitUpPopupLabel->setTextFormat(Qt::RichText);
+    limitUpPopupLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *layout = new QVBoxLayout(limitUpPopup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(limitUpPopupLabel);
+
+    limitUpPopupHideTimer = new QTimer(this);
+    limitUpPopupHideTimer->setSingleShot(true);
+    connect(limitUpPopupHideTimer, &QTimer::timeout, this, &StockAnalysisWidget::hideLimitUpPopup);
+    limitUpPopup->hide();
+}
+
+void StockAnalysisWidget::noteLimitUpTradeDate(const QString &date)
+{
+    // Another stock (the code poll empties the date when one comes up) may be asked again;
+    // further answers for the stock on screen keep what was asked.
+    if (limitUpTradeDate.isEmpty() || askedLimitUpDetailsCode != currentStockCode) {
+        askedLimitUpDetails.clear();
+        askedLimitUpDetailsCode = currentStockCode;
+    }
+    limitUpTradeDate = date;
+}
+
+bool StockAnalysisWidget::askLimitUpDetail()
+{
+    if (currentStockCode.isEmpty() || limitUpTradeDate.isEmpty())
+        return false;
+    if (cachedLimitUpDetail.stockCode == currentStockCode && cachedLimitUpDetail.tradeDate == limitUpTradeDate)
+        return false;
+    // Once per stock and date: a service that answers another day must not be asked again and
+    // again while the pointer rests on the label.
+    const QString key = detailKey(currentStockCode, limitUpTradeDate);
+    if (askedLimitUpDetails.contains(key))
+        return false;
+    askedLimitUpDetails.insert(key);
+    stockApiClient->getLimitUpDetailInfo(currentStockCode, limitUpTradeDate);
+    return true;
 }
 
 void StockAnalysisWidget::onRecentLimitUpLabelEntered()
 {
+    if (askLimitUpDetail())
+        return;
+    QLabel *anchorLabel = ui->recentLimitUpValueLabel;
+    if (cachedLimitUpDetail.stockCode.isEmpty() || cachedLimitUpDetail.stockCode != currentStockCode) {
+        anchorLabel->setToolTip(QStringLiteral("暂无涨停详情数据"));
+        return;
+    }
+    const QRect anchor(anchorLabel->mapToGlobal(QPoint(0, 0)), anchorLabel->size());
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    anchorLabel->setToolTip(QString());
+    limitUpPopupLabel->setText(stockpanelrules::limitUpDetailHtml(cachedLimitUpDetail, boardColor(cachedLimitUpDetail.stockCode),
+                                                                  ConfigManager::instance()->getLimitUpDetailFontSize()));
+    limitUpPopup->adjustSize();
+    limitUpPopup->move(stockpanelrules::popupPosition(anchor, limitUpPopup->size(), screen->availableGeometry()));
+    limitUpPopup->show();
+    limitUpPopupHideTimer->stop();
 }
 
 void StockAnalysisWidget::onRecentLimitUpLabelLeft()
 {
+    if (limitUpPopupHideTimer)
+        limitUpPopupHideTimer->start(kPopupHideDelayMs);
+}
+
+void StockAnalysisWidget::hideLimitUpPopup()
+{
+    if (limitUpPopup)
+        limitUpPopup->hide();
+}
+
+void StockAnalysisWidget::onLimitUpDetailInfoReceived(LimitUpDetailInfo info)
+{
+    if (info.stockCode != currentStockCode)
+        return;
+    cachedLimitUpDetail = info;
+    if (ui->recentLimitUpValueLabel->underMouse())
+        onRecentLimitUpLabelEntered();
 }

@@ -3,26 +3,194 @@
 #include "stockanalysiswidget.h"
 #include "ui_stockanalysiswidget.h"
 
+#include "app/configmanager.h"
+#include "stock/stockpanelrules.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+
 bool StockAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->recentLimitUpValueLabel) {
+        if (event->type() == QEvent::Enter) {
+            onRecentLimitUpLabelEntered();
+            return true;
+        }
+        if (event->type() == QEvent::Leave) {
+            onRecentLimitUpLabelLeft();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (compactMode && watched == compactWindow && compactWindow) {
+        QWidget *w = compactWindow;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            const Qt::Edges edges = stockpanelrules::resizeEdgesAt(w->mapFromGlobal(mouse->globalPos()), w->rect().size());
+            if (!edges)
+                break;
+            resizeEdges = edges;
+            resizing = true;
+            resizeStartPos = mouse->globalPos();
+            resizeStartGeometry = w->geometry();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!resizing)
+                break;
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            // Too small leaves the window as it is; the next move starts again from the start.
+            if (const auto r = stockpanelrules::resizedGeometry(resizeStartGeometry, resizeEdges,
+                                                                mouse->globalPos() - resizeStartPos, w->minimumSize()))
+                w->setGeometry(*r);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton || !resizing)
+                break;
+            resizing = false;
+            resizeEdges = {};
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void StockAnalysisWidget::mousePressEvent(QMouseEvent *event)
 {
-    QWidget::mousePressEvent(event);
-}
-
-void StockAnalysisWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    QWidget::mouseReleaseEvent(event);
+    QWidget *w = window();
+    // Inside the border band the press goes on to the window, which resizes.
+    if (!compactMode || event->button() != Qt::LeftButton
+        || stockpanelrules::resizeEdgesAt(w->mapFromGlobal(event->globalPos()), w->rect().size())) {
+        event->ignore();
+        return;
+    }
+    dragging = true;
+    dragOffset = event->globalPos() - w->frameGeometry().topLeft();
+    event->accept();
 }
 
 void StockAnalysisWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    QWidget::mouseMoveEvent(event);
+    if (!compactMode || !dragging || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    window()->move(event->globalPos() - dragOffset);
+    event->accept();
+}
+
+void StockAnalysisWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A release that ends no drag goes on to the window, which may be resizing.
+    if (!compactMode || event->button() != Qt::LeftButton || !dragging) {
+        event->ignore();
+        return;
+    }
+    dragging = false;
+    event->accept();
 }
 
 void StockAnalysisWidget::onCompactModeToggled()
 {
+    compactMode = !compactMode;
+    if (compactMode)
+        enterCompactMode();
+    else
+        leaveCompactMode();
+}
+
+void StockAnalysisWidget::hideForCompactMode(QWidget *widget)
+{
+    if (!widget || widget->isHidden())
+        return;
+    widget->hide();
+    compactHiddenWidgets << widget;
+}
+
+void StockAnalysisWidget::enterCompactMode()
+{
+    QWidget *w = window();
+    compactWindow = w;
+    normalWindowFlags = w->windowFlags();
+    compactSavedGeometry = w->geometry();
+    compactSavedState = w->windowState();
+    compactSavedWindowMargins = w->contentsMargins();
+    compactSavedGridMargins = ui->stockAnalysisLayout->contentsMargins();
+
+    // The panel stays on top by its own flags. The box only shows it: ticking it quietly keeps
+    // the main window from storing a stay-on-top choice the user never made.
+    if (auto *topMost = w->findChild<QCheckBox *>(QStringLiteral("topMostCheckBox"))) {
+        const QSignalBlocker blocker(topMost);
+        topMost->setChecked(true);
+    }
+
+    compactHiddenWidgets.clear();
+    hideForCompactMode(ui->controlGroup);
+    ui->stockAnalysisLayout->setContentsMargins(0, 0, 0, 0);
+    hideForCompactMode(ui->statusLabel);
+    if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("mainTabWidget")))
+        hideForCompactMode(tabs->tabBar());
+    hideForCompactMode(w->findChild<QStatusBar *>(QStringLiteral("statusbar")));
+    hideForCompactMode(w->findChild<QMenuBar *>());
+    hideForCompactMode(w->findChild<QGroupBox *>(QStringLiteral("searchGroupBox")));
+
+    w->setContentsMargins(0, 0, 0, 0);
+    w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    w->show();
+    w->installEventFilter(this);
+
+    ui->compactModeButton->setText(QStringLiteral("还"));
+    ui->compactModeButton->setToolTip(QStringLiteral("点击还原正常模式"));
+}
+
+void StockAnalysisWidget::leaveCompactMode()
+{
+    QWidget *w = compactWindow ? compactWindow.data() : window();
+    w->removeEventFilter(this);
+    resizing = false;
+    dragging = false;
+    resizeEdges = {};
+
+    for (const QPointer<QWidget> &widget : qAsConst(compactHiddenWidgets))
+        if (widget)
+            widget->show();
+    compactHiddenWidgets.clear();
+    ui->stockAnalysisLayout->setContentsMargins(compactSavedGridMargins);
+    ui->statusLabel->setText(QStringLiteral("已恢复正常模式"));
+
+    // Stay on top as the user chose it: the main window keeps that choice in the settings,
+    // also when it was changed from the tray while the panel was up.
+    const bool stayOnTop = ConfigManager::instance()->getEnableTopmost();
+    Qt::WindowFlags flags = normalWindowFlags;
+    flags.setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+    w->setWindowFlags(flags);
+    w->setContentsMargins(compactSavedWindowMargins);
+    w->setGeometry(compactSavedGeometry);
+    w->setWindowState(compactSavedState);
+    w->show();
+    if (auto *topMost = w->findChild<QCheckBox *>(QStringLiteral("topMostCheckBox"))) {
+        const QSignalBlocker blocker(topMost);
+        topMost->setChecked(stayOnTop);
+    }
+    compactWindow = nullptr;
+
+    ui->compactModeButton->setText(QStringLiteral("简"));
+    ui->compactModeButton->setToolTip(QStringLiteral("切换精简模式"));
 }

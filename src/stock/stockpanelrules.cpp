@@ -1,6 +1,7 @@
 #include "stockpanelrules.h"
 
 #include "app/configmanager.h"
+#include "stock/stockrules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,10 +33,13 @@ QString coloured(const char *colour, const QString &content)
     return QStringLiteral("<b><span style='color: %1;'>%2</span></b>").arg(QLatin1String(colour), content);
 }
 
-// The badge filled with the server text as received, escaped, with an optional sign and its unit.
+using stockrules::kInlineGreen;
+using stockrules::kInlinePurple;
+
+// The badge filled with the server text as received, with an optional sign and its unit.
 QString valueBadge(const char *background, int width, const QString &sign, const QString &text, const QString &tail)
 {
-    return inlineBadge(QLatin1String(background), width, sign + esc(text) + tail);
+    return stockrules::inlineBadge(width, text, tail, QLatin1String(background), sign);
 }
 
 Look look(const QString &text, Badge badge)
@@ -123,19 +127,12 @@ QString netProfitCaption(const QString &reportQuarter)
     return QStringLiteral("净利润") + reportQuarter;
 }
 
-QString inlineBadge(const QString &background, int width, const QString &content)
-{
-    return QStringLiteral("<b><span style='background-color: %1; color: white; display: inline-block; padding: 0px 2px; "
-                          "border-radius: 8px; width: %2px; text-align: center;'>%3</span></b>")
-        .arg(background, QString::number(width), content);
-}
-
 QString marketCapText(const QString &text, int badgeWidth)
 {
     if (text.isEmpty())
         return kDashes;
     if (number(text) < 50)
-        return valueBadge(kBadgePurple, badgeWidth, QString(), text, QStringLiteral("亿"));
+        return valueBadge(kInlinePurple, badgeWidth, QString(), text, QStringLiteral("亿"));
     return bold(esc(text)) + QStringLiteral("亿");
 }
 
@@ -145,9 +142,9 @@ QString netProfitText(const QString &text, int badgeWidth)
         return kDashes;
     const double v = number(text);
     if (v < 0)
-        return valueBadge(kBadgeGreen, badgeWidth, QString(), text, QStringLiteral("亿"));
+        return valueBadge(kInlineGreen, badgeWidth, QString(), text, QStringLiteral("亿"));
     if (v >= 1.0)
-        return valueBadge(kBadgePurple, badgeWidth, QString(), text, QStringLiteral("亿"));
+        return valueBadge(kInlinePurple, badgeWidth, QString(), text, QStringLiteral("亿"));
     return coloured("red", esc(text) + QStringLiteral("亿"));
 }
 
@@ -157,9 +154,9 @@ QString floatSharesText(const QString &text, int badgeWidth)
         return kDashes;
     const double v = number(text);
     if (v < 1.5)
-        return valueBadge(kBadgeGreen, badgeWidth, QString(), text, QStringLiteral(" 亿"));
+        return valueBadge(kInlineGreen, badgeWidth, QString(), text, QStringLiteral(" 亿"));
     if (v < 8.0)
-        return valueBadge(kBadgePurple, badgeWidth, QString(), text, QStringLiteral(" 亿"));
+        return valueBadge(kInlinePurple, badgeWidth, QString(), text, QStringLiteral(" 亿"));
     return bold(esc(text)) + QStringLiteral(" 亿");
 }
 
@@ -169,9 +166,9 @@ QString yoyGrowthText(const QString &text, int badgeWidth)
         return QStringLiteral("<b>0%</b>");
     const double v = number(text);
     if (v >= 30)
-        return valueBadge(kBadgePurple, badgeWidth, QStringLiteral("+"), text, QStringLiteral("%"));
+        return valueBadge(kInlinePurple, badgeWidth, QStringLiteral("+"), text, QStringLiteral("%"));
     if (v < -30)
-        return valueBadge(kBadgeGreen, badgeWidth, QString(), text, QStringLiteral("%"));
+        return valueBadge(kInlineGreen, badgeWidth, QString(), text, QStringLiteral("%"));
     if (v > 0)
         return coloured("red", QStringLiteral("+") + esc(text) + QStringLiteral("%"));
     if (v < 0)
@@ -201,7 +198,7 @@ bool isOpeningStale(const QDateTime &now, const QString &actualDate)
 QString openingGainColor(const QString &gain, bool stale)
 {
     const double v = stale ? 0.0 : number(gain);
-    return QLatin1String(v > 0 ? kBadgePurple : kBadgeGreen);
+    return QLatin1String(v > 0 ? kInlinePurple : kInlineGreen);
 }
 
 QString openingTurnoverText(const QString &text, bool stale, int badgeWidth)
@@ -209,7 +206,7 @@ QString openingTurnoverText(const QString &text, bool stale, int badgeWidth)
     if (stale || text.isEmpty())
         return kDashes;
     if (number(text) > 1.0)
-        return valueBadge(kBadgePurple, badgeWidth, QString(), text, QStringLiteral("%"));
+        return valueBadge(kInlinePurple, badgeWidth, QString(), text, QStringLiteral("%"));
     return bold(esc(text) + QStringLiteral("%"));
 }
 
@@ -219,9 +216,9 @@ QString openingGainText(const QString &text, bool stale, int badgeWidth)
         return kDashes;
     const double v = number(text);
     if (v >= 3.0)
-        return valueBadge(kBadgePurple, badgeWidth, QStringLiteral("+"), text, QStringLiteral("%"));
+        return valueBadge(kInlinePurple, badgeWidth, QStringLiteral("+"), text, QStringLiteral("%"));
     if (v < 0)
-        return valueBadge(kBadgeGreen, badgeWidth, QString(), text, QStringLiteral("%"));
+        return valueBadge(kInlineGreen, badgeWidth, QString(), text, QStringLiteral("%"));
     if (v > 0)
         return coloured("red", QStringLiteral("+") + esc(text) + QStringLiteral("%"));
     return bold(esc(text) + QStringLiteral("%"));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Rules of the stock page's data panels, its limit-up detail pop-up and its compact window,
-// as free functions without widgets. Every server text that a rule puts into rich text is
+// as free functions without widgets (the badges themselves are stockrules'). Every server text that a rule puts into rich text is
 // escaped here, so the page can hand the results to its labels as they are.
 
 #include "net/stockrecords.h"
@@ -72,11 +72,6 @@ QString stockNameLinkHtml(const QString &name, const QString &code, const QStrin
 QString businessText(const QString &business);
 // "净利润" followed by the report quarter.
 QString netProfitCaption(const QString &reportQuarter);
-
-// The badge drawn inside a value's rich text; content is already rich text.
-QString inlineBadge(const QString &background, int width, const QString &content);
-constexpr char kBadgePurple[] = "#790a79";
-constexpr char kBadgeGreen[] = "#007a00";
 
 QString marketCapText(const QString &text, int badgeWidth);
 QString netProfitText(const QString &text, int badgeWidth);
