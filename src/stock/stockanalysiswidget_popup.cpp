@@ -8,8 +8,11 @@
 #include "stock/stockpanelrules.h"
 
 #include <QGuiApplication>
+#include <QtMath>
 #include <QLabel>
+#include <QMargins>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,8 +93,19 @@ void StockAnalysisWidget::onRecentLimitUpLabelEntered()
     if (!screen)
         return;
     anchorLabel->setToolTip(QString());
-    limitUpPopupLabel->setText(stockpanelrules::limitUpDetailHtml(cachedLimitUpDetail, boardColor(cachedLimitUpDetail.stockCode),
-                                                                  ConfigManager::instance()->getLimitUpDetailFontSize()));
+    const QString html = stockpanelrules::limitUpDetailHtml(cachedLimitUpDetail, boardColor(cachedLimitUpDetail.stockCode),
+                                                            ConfigManager::instance()->getLimitUpDetailFontSize());
+    limitUpPopupLabel->setText(html);
+    // Sized before it is shown, so it has to be polished first (the padding is its style
+    // sheet's). A word-wrapped label would take some 80 characters' width; the table needs
+    // only its own.
+    limitUpPopup->ensurePolished();
+    QTextDocument doc;
+    doc.setDefaultFont(limitUpPopupLabel->font());
+    doc.setHtml(html);
+    const QMargins margins = limitUpPopupLabel->contentsMargins();
+    limitUpPopupLabel->setFixedWidth(qCeil(doc.idealWidth()) + margins.left() + margins.right()
+                                     + 2 * limitUpPopupLabel->frameWidth());
     limitUpPopup->adjustSize();
     limitUpPopup->move(stockpanelrules::popupPosition(anchor, limitUpPopup->size(), screen->availableGeometry()));
     limitUpPopup->show();

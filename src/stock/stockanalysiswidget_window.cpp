@@ -45,6 +45,8 @@ bool StockAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
             resizing = true;
             resizeStartPos = mouse->globalPos();
             resizeStartGeometry = w->geometry();
+            // The moves would go to the widget under the press, and a rich-text label keeps them.
+            w->grabMouse();
             return true;
         }
         case QEvent::MouseMove: {
@@ -63,6 +65,7 @@ bool StockAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
                 break;
             resizing = false;
             resizeEdges = {};
+            w->releaseMouse();
             return true;
         }
         default:
@@ -83,6 +86,8 @@ void StockAnalysisWidget::mousePressEvent(QMouseEvent *event)
     }
     dragging = true;
     dragOffset = event->globalPos() - w->frameGeometry().topLeft();
+    // The moves would go to the widget under the press, and a rich-text label keeps them.
+    grabMouse();
     event->accept();
 }
 
@@ -104,6 +109,7 @@ void StockAnalysisWidget::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     dragging = false;
+    releaseMouse();
     event->accept();
 }
 
@@ -164,6 +170,10 @@ void StockAnalysisWidget::leaveCompactMode()
 {
     QWidget *w = compactWindow ? compactWindow.data() : window();
     w->removeEventFilter(this);
+    if (resizing)
+        w->releaseMouse();
+    if (dragging)
+        releaseMouse();
     resizing = false;
     dragging = false;
     resizeEdges = {};

@@ -712,9 +712,10 @@ QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &avail
 {
     int x = anchor.left() + anchor.width() + 10;
     int y = anchor.top();
-    if (x + popup.width() - 1 > available.right())
+    // Touching the area's last column or row counts as leaving it.
+    if (x + popup.width() > available.right())
         x = anchor.left() - popup.width() - 10;
-    if (y + popup.height() - 1 > available.bottom())
+    if (y + popup.height() > available.bottom())
         y = available.bottom() - popup.height() - 10;
     // Neither side of the anchor has room, or the anchor is above the area: stay inside it.
     x = qMax(available.left(), qMin(x, available.right() - popup.width() + 1));

@@ -45,6 +45,8 @@ class TestCompactMode : public QObject {
     Q_OBJECT
 
     DevServer server;
+    // The window asks how to sign in after a while; that dialog is turned away.
+    std::unique_ptr<testsupport::ModalAnswerer> answerer;
     std::unique_ptr<VelarixApp> window;
     StockAnalysisWidget *page = nullptr;
 
@@ -81,6 +83,7 @@ private slots:
         Q_INIT_RESOURCE(resources);
         registerNewsMetaTypes();
         QVERIFY(server.start(0));
+        answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
         QString url = QString::fromStdString(server.baseUrl());
         url.chop(1);
         ConfigManager::instance()->setServerUrl(url);
@@ -154,7 +157,10 @@ private slots:
     {
         QVERIFY(toggle(true));
         QVERIFY(placeAt(QRect(200, 120, 560, 760)));
-        const QPoint from = window->geometry().center();
+        // From a value in rich text, a label that keeps the moves it is given.
+        auto *value = onPage<QLabel>("firstBoardCountValueLabel");
+        value->setText(QStringLiteral("<b>3</b>"));
+        const QPoint from = value->mapToGlobal(value->rect().center());
         QVERIFY(drag(from, from + QPoint(60, 40)));
         QVERIFY2(waitFor([&] { return window->geometry().topLeft() == QPoint(260, 160); }, 3000),
                  qPrintable(QString("%1,%2").arg(window->x()).arg(window->y())));

@@ -610,10 +610,11 @@ private slots:
         QTest::addColumn<QPoint>("position");
         const QRect screen(0, 0, 1600, 1000);
         QTest::newRow("room on the right") << QRect(100, 200, 80, 20) << QSize(300, 400) << screen << QPoint(190, 200);
-        QTest::newRow("just fits on the right") << QRect(1210, 200, 80, 20) << QSize(300, 400) << screen << QPoint(1300, 200);
-        QTest::newRow("one pixel too wide flips left") << QRect(1211, 200, 80, 20) << QSize(300, 400) << screen << QPoint(901, 200);
+        QTest::newRow("just fits on the right") << QRect(1209, 200, 80, 20) << QSize(300, 400) << screen << QPoint(1299, 200);
+        QTest::newRow("touching the edge flips left") << QRect(1210, 200, 80, 20) << QSize(300, 400) << screen << QPoint(900, 200);
         QTest::newRow("near the bottom is lifted") << QRect(100, 800, 80, 20) << QSize(300, 400) << screen << QPoint(190, 589);
-        QTest::newRow("just fits at the bottom") << QRect(100, 600, 80, 20) << QSize(300, 400) << screen << QPoint(190, 600);
+        QTest::newRow("just fits at the bottom") << QRect(100, 599, 80, 20) << QSize(300, 400) << screen << QPoint(190, 599);
+        QTest::newRow("touching the bottom is lifted") << QRect(100, 600, 80, 20) << QSize(300, 400) << screen << QPoint(190, 589);
         QTest::newRow("corner flips and lifts") << QRect(1500, 900, 80, 20) << QSize(300, 400) << screen << QPoint(1190, 589);
         QTest::newRow("no room either side stays inside") << QRect(100, 200, 1400, 20) << QSize(300, 400) << screen << QPoint(0, 200);
         QTest::newRow("taller than the area") << QRect(100, 200, 80, 20) << QSize(300, 1200) << screen << QPoint(190, 0);
