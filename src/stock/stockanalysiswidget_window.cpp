@@ -85,7 +85,9 @@ void StockAnalysisWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     dragging = true;
-    dragOffset = event->globalPos() - w->frameGeometry().topLeft();
+    // The panel has no frame, but right after the flags change Qt may still count the old one
+    // in frameGeometry() and move(): the window's own geometry is free of it.
+    dragOffset = event->globalPos() - w->geometry().topLeft();
     // The moves would go to the widget under the press, and a rich-text label keeps them.
     grabMouse();
     event->accept();
@@ -97,7 +99,8 @@ void StockAnalysisWidget::mouseMoveEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    window()->move(event->globalPos() - dragOffset);
+    QWidget *w = window();
+    w->setGeometry(QRect(event->globalPos() - dragOffset, w->size()));
     event->accept();
 }
 
