@@ -265,19 +265,19 @@ void ConfigManager::openSettings(const QString &path)
     // one cache per file and process); it only starts with a fresh status.
     auto *fresh = new QSettings(path, QSettings::IniFormat);
     fresh->setIniCodec("UTF-8");
-    delete settings;
-    settings = fresh;
+    delete m_settings;
+    m_settings = fresh;
 }
 
 ConfigManager::~ConfigManager()
 {
     flush(1000);
-    delete settings;
+    delete m_settings;
 }
 
 QString ConfigManager::fileName() const
 {
-    return settings->fileName();
+    return m_settings->fileName();
 }
 
 bool ConfigManager::sync()
@@ -285,12 +285,12 @@ bool ConfigManager::sync()
     m_syncQueued = false;
     // QSettings keeps an error status for good, even after later writes succeed;
     // start over to learn whether this write works.
-    if (settings->status() != QSettings::NoError)
-        openSettings(settings->fileName());
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
-        qWarning("Settings could not be written to %s (%s)", qPrintable(settings->fileName()),
-                 settings->status() == QSettings::AccessError ? "access error" : "format error");
+    if (m_settings->status() != QSettings::NoError)
+        openSettings(m_settings->fileName());
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        qWarning("Settings could not be written to %s (%s)", qPrintable(m_settings->fileName()),
+                 m_settings->status() == QSettings::AccessError ? "access error" : "format error");
         return false;
     }
     return true;
@@ -303,12 +303,12 @@ QString ConfigManager::defaultServerUrl()
 
 QVariant ConfigManager::value(const QString &key, const QVariant &def) const
 {
-    return settings->value(key, def);
+    return m_settings->value(key, def);
 }
 
 void ConfigManager::setValue(const QString &key, const QVariant &v)
 {
-    settings->setValue(key, v);
+    m_settings->setValue(key, v);
     // QSettings writes changes from the event loop by itself, but keeps any failure to
     // itself; writing them here instead reports it.
     if (!m_syncQueued) {
@@ -383,12 +383,12 @@ void ConfigManager::loadSecrets()
     // store has them, so a failed move loses nothing. No wait here: start-up has had
     // its moment with the store already.
     for (const QString &key : keys) {
-        if (!settings->contains(key))
+        if (!m_settings->contains(key))
             continue;
-        const QString raw = settings->value(key).toString();
+        const QString raw = m_settings->value(key).toString();
         QString plain = raw;
         if (key == passwordKey) {
-            QString deviceText = settings->value(keyName(Key::DeviceId)).toString();
+            QString deviceText = m_settings->value(keyName(Key::DeviceId)).toString();
             if (deviceText.isEmpty())
                 deviceText = QString::fromUtf8(QSysInfo::machineUniqueId());
             plain = unscramblePassword(raw, deviceText);
@@ -398,8 +398,8 @@ void ConfigManager::loadSecrets()
             continue;
         m_store->write(key, plain, [this, key, raw](bool ok) {
             // A setter may have replaced the entry meanwhile; only drop what was moved.
-            if (ok && settings->value(key).toString() == raw) {
-                settings->remove(key);
+            if (ok && m_settings->value(key).toString() == raw) {
+                m_settings->remove(key);
                 sync();
             }
         });
@@ -415,11 +415,11 @@ void ConfigManager::setSecret(Key which, const QString &v)
 {
     const QString key = keyName(which);
     // Callers store the same token over and over; the keyring need not hear it again.
-    if (m_secretsPersistent && m_secrets.value(key) == v && !settings->contains(key))
+    if (m_secretsPersistent && m_secrets.value(key) == v && !m_settings->contains(key))
         return;
     m_secrets.insert(key, v);
     // A stale copy from an older file must not outlive the new value.
-    settings->remove(key);
+    m_settings->remove(key);
     // After a failed write the next ones are still tried: the store may be back.
     if (m_storeAnswered)
         m_store->write(key, v);
@@ -444,7 +444,7 @@ int ConfigManager::getTimeout() const
         return stored;
     // Older versions stored milliseconds; nothing sensible is below one second.
     const int corrected = stored <= 0 ? 10 : qBound(5, stored / 1000, 30);
-    settings->setValue(keyName(Key::Timeout), corrected);
+    m_settings->setValue(keyName(Key::Timeout), corrected);
     return corrected;
 }
 void ConfigManager::setTimeout(int seconds) { setValue(Key::Timeout, seconds); }

@@ -234,7 +234,7 @@ private:
     void loadSecrets();
     void markSecretsVolatile();
 
-    QSettings *settings = nullptr;
+    QSettings *m_settings = nullptr;
     std::unique_ptr<CredentialStore> m_store;
     QHash<QString, QString> m_secrets;
     bool m_storeAnswered = false;
