@@ -12,6 +12,7 @@
 #include "platform/windowsystem.h"
 #include "stock/stockrules.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -441,6 +442,9 @@ void StockAnalysisWidget::onQueryError(const QString &error, const QString &requ
     // The latest query was answered: this failure belongs to an older one.
     if (stockrules::isComprehensiveRequest(requestType) && latestQueryAnswered)
         return;
+    // The configuration load reports to its own wait; one that ended has nothing to say.
+    if (requestType == QLatin1String("configLoad"))
+        return;
     const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
     if (outcome.resetPanels)
         resetDisplay();
@@ -479,7 +483,9 @@ void StockAnalysisWidget::handleAutoRefresh()
 
 void StockAnalysisWidget::noteHotkeyRefusal(const QHotkey *hotkey, const QString &name)
 {
-    if (hotkey->isRegistered() || reportedHotkeyRefusals.contains(name))
+    // Only the X11 window system has grabs to refuse.
+    if (hotkey->isRegistered() || reportedHotkeyRefusals.contains(name) ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     reportedHotkeyRefusals.insert(name);
     pendingHotkeyRefusals.append(name);
