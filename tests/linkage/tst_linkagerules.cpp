@@ -2,7 +2,7 @@
 
 #include "linkage/linkagerules.h"
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QtTest>
 
@@ -87,5 +87,5 @@ void TestLinkageRules::repeatedError()
     QCOMPARE(isRepeatedError(last, lastMs, text, nowMs), repeated);
 }
 
-VELARIX_TEST_MAIN(TestLinkageRules)
+VELARIX_BASE_TEST_MAIN(TestLinkageRules)
 #include "tst_linkagerules.moc"

@@ -1,4 +1,3 @@
-// ctest-label: x11
 // The linkage settings dialog against the stand-in service and the fake trading programs.
 
 #include "linkage/stockhelperdialog.h"
@@ -9,7 +8,7 @@
 #include "devserver.h"
 #include "net/stockapiclient.h"
 #include "net/stockapiconfig.h"
-#include "platform/fakeplatform.h"
+#include "fakeplatform.h"
 
 #include "fixtureprocess.h"
 #include "testsupport.h"
