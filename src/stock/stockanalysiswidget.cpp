@@ -3,6 +3,7 @@
 
 #include "app/configmanager.h"
 #include "linkage/processutils.h"
+#include "linkage/stockhelperdialog.h"
 #include "linkage/stockcodesender.h"
 #include "net/authmanager.h"
 #include "net/stockapiclient.h"
@@ -291,6 +292,13 @@ void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString
     setAutoRefreshIndicator(false);
 }
 
+// Stored at once, not only when the page closes: a crash keeps the user's choice.
+void StockAnalysisWidget::storeAutoRefresh()
+{
+    ConfigManager::instance()->setAutoRefresh(autoRefreshEnabled);
+    ConfigManager::instance()->sync();
+}
+
 void StockAnalysisWidget::showWarning(const QString &title, const QString &text)
 {
     // Shown without a nested event loop: the page goes on while the box is up.
@@ -304,6 +312,7 @@ void StockAnalysisWidget::showWarning(const QString &title, const QString &text)
 void StockAnalysisWidget::startAutoRefresh()
 {
     autoRefreshEnabled = true;
+    storeAutoRefresh();
     setAutoRefreshIndicator(true);
     {
         // Already on: checking it again must not run the switch-on a second time.
@@ -331,8 +340,10 @@ void StockAnalysisWidget::startAutoRefresh()
 void StockAnalysisWidget::stopAutoRefresh(bool keepWish)
 {
     endConfigWait();
-    if (!keepWish)
+    if (!keepWish) {
         autoRefreshEnabled = false;
+        storeAutoRefresh();
+    }
     monitoring = false;
     resumeAtSignIn = false;
     startupResume = false;
@@ -536,8 +547,15 @@ void StockAnalysisWidget::releaseHotkey(QHotkey *&hotkey, void (StockAnalysisWid
 void StockAnalysisWidget::onSettingsButtonClicked()
 {
     onAutoRefreshToggled(false);
-    // The linkage settings dialog opens here.
-    loadSettings();
-    updateCurrentSoftwareButton();
-    ui->statusLabel->setText(QStringLiteral("设置已更新"));
+    auto *dialog = new StockHelperDialog(m_processes, m_windows, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    // A version test reads from the instance the page follows.
+    dialog->setChosenInstances(processUtils->tdxPid, processUtils->thsPid);
+    connect(dialog, &QDialog::finished, this, [this] {
+        loadSettings();
+        updateCurrentSoftwareButton();
+        ui->statusLabel->setText(QStringLiteral("设置已更新"));
+    });
+    dialog->open();
 }

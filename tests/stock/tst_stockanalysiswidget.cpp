@@ -413,6 +413,28 @@ private slots:
         QCOMPARE(ConfigManager::instance()->getAutoRefresh(), true);
     }
 
+    void settingsButtonOpensTheLinkageSettings()
+    {
+        makePage();
+        check(true);
+        answerer->setHandler([](QWidget *w) {
+            if (!w->inherits("StockHelperDialog"))
+                return false;
+            ConfigManager::instance()->setCurrentSoftware("ths"); // as a save there does
+            static_cast<QDialog *>(w)->reject();
+            return true;
+        });
+        child<QPushButton>(*page, "settingsButton")->click();
+        QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("设置已更新"); }));
+        QCOMPARE(answerer->seen().first().className, QStringLiteral("StockHelperDialog"));
+        QCOMPARE(child<QPushButton>(*page, "currentSoftwareButton")->text(), QStringLiteral("同花顺"));
+        QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
+        QCOMPARE(ConfigManager::instance()->getAutoRefresh(), false);
+        page->onStockCodeChanged();
+        QCOMPARE(fakes->processes.reads.size(), size_t(0));
+    }
+
     void closingWritesTheSwitch()
     {
         makePage();
