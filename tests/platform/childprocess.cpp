@@ -65,6 +65,11 @@ std::string ChildProcess::waitFor(const std::string &prefix, int timeoutMs)
 
 #ifdef _WIN32
 
+void pauseMs(int ms)
+{
+    Sleep(DWORD(ms));
+}
+
 bool underWine()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -173,6 +178,11 @@ void ChildProcess::stop()
 }
 
 #else
+
+void pauseMs(int ms)
+{
+    usleep(useconds_t(ms) * 1000);
+}
 
 bool underWine()
 {

@@ -41,6 +41,7 @@ private:
 
 // Folder of the running test program, with a trailing separator.
 std::string programFolder();
+void pauseMs(int ms);
 // True for a Windows build running under Wine.
 bool underWine();
 // Case-insensitive "ends with", as executable names and paths compare.

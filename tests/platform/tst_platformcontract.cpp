@@ -144,9 +144,16 @@ CONTRACT_CASE(listsTheWindowOfAnotherProcess)
     EXPECT_TRUE(w->visible);
     tdx.send("hide");
     EXPECT_TRUE(!tdx.waitFor("hidden", 5000).empty());
-    EXPECT_TRUE(WindowSystem::system().topLevelWindows(windows));
-    w = findWindow(windows, tdx.window());
-    EXPECT_TRUE(w && !w->visible);
+    // A window manager gives a withdrawn window back to the desktop a moment later.
+    bool hidden = false;
+    for (int i = 0; i < 200 && !hidden; ++i) {
+        EXPECT_TRUE(WindowSystem::system().topLevelWindows(windows));
+        w = findWindow(windows, tdx.window());
+        hidden = w && !w->visible;
+        if (!hidden)
+            contract::pauseMs(10);
+    }
+    EXPECT_TRUE(hidden);
 }
 
 CONTRACT_CASE(registeredMessageIsAnswered)
