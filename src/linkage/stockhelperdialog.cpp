@@ -2,6 +2,7 @@
 
 #include "ui_stockhelperdialog.h"
 
+#include "app/appresources.h"
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "linkage/processutils.h"
@@ -66,6 +67,7 @@ StockHelperDialog::StockHelperDialog(platform::ProcessAccess &processes, platfor
                                      QWidget *parent)
     : QDialog(parent), ui(new Ui_StockHelperDialog), m_processes(processes), m_windows(windows)
 {
+    initAppResources(); // the combo arrows of the style sheet
     stockApiClient = new StockApiClient(this);
     m_saveClient = new StockApiClient(this);
     ui->setupUi(this);
