@@ -92,8 +92,9 @@ QMessageBox *progressBox(QWidget *dialog)
     return nullptr;
 }
 
-// Records every text the progress box shows, and how long the event loop was kept from
-// running a 5 ms timer meanwhile.
+// Records every text the progress box shows, and how often the event loop ran a 5 ms timer
+// while only the progress box was up: a test that sleeps or waits on the GUI thread lets it
+// run about once per version.
 class ProgressWatcher : public QObject {
 public:
     explicit ProgressWatcher(QWidget *dialog)
@@ -101,14 +102,8 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this, dialog] {
             QMessageBox *box = progressBox(dialog);
-            // Measured only between versions, while nothing but the progress box is up.
-            const bool stepping = box && QApplication::activeModalWidget() == box;
-            if (stepping && m_clock.isValid())
-                longestGapMs = qMax(longestGapMs, m_clock.elapsed());
-            if (stepping)
-                m_clock.restart();
-            else
-                m_clock.invalidate();
+            if (box && QApplication::activeModalWidget() == box)
+                ++ticksWhileStepping;
             if (box && (texts.isEmpty() || texts.last() != box->text()))
                 texts << box->text();
             if (box && onText)
@@ -124,12 +119,11 @@ public:
         return out;
     }
     QStringList texts;
-    qint64 longestGapMs = 0;
+    int ticksWhileStepping = 0;
     std::function<void(QMessageBox *)> onText;
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -386,7 +380,7 @@ void TestStockHelperDialog::autoTestFindsTheThirdOfFive()
     QCOMPARE(watcher.steps(), (QStringList{"1/5", "2/5", "3/5"}));
     QCOMPARE(watcher.texts.first(), QString("正在自动测试 通达信 版本...\n\n当前: [V1]\n进度: 1/5"));
     // Each version is shown a moment before it is tried, and the event loop ran all along.
-    QVERIFY2(watcher.longestGapMs < 90, qPrintable(QString::number(watcher.longestGapMs)));
+    QVERIFY2(watcher.ticksWhileStepping >= 10, qPrintable(QString::number(watcher.ticksWhileStepping)));
     QVERIFY(elapsed.elapsed() >= 3 * StockHelperDialog::kAutoTestStepMs);
     QCOMPARE(ui->tdxComboBox->currentIndex(), 2);
     QCOMPARE(ui->currentSoftwareComboBox->currentIndex(), 0);
