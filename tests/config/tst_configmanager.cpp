@@ -1,8 +1,9 @@
 #include "app/appconfig.h"
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
+#include "basetestsupport.h"
 #include "configfiles.h"
-#include "testsupport.h"
+#include "memorycredentialstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,5 +518,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestConfigManager)
+VELARIX_BASE_TEST_MAIN(TestConfigManager)
 #include "tst_configmanager.moc"
