@@ -1,7 +1,7 @@
 // ProcessUtils on the in-memory process and window fakes.
 
 #include "linkage/processutils.h"
-#include "platform/fakeplatform.h"
+#include "fakeplatform.h"
 
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
 // StockCodeSender on the in-memory process and window fakes.
 
 #include "linkage/stockcodesender.h"
-#include "platform/fakeplatform.h"
+#include "fakeplatform.h"
 
 #include "testsupport.h"
 

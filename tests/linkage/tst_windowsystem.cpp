@@ -1,4 +1,3 @@
-// ctest-label: x11
 // The X11 window layer against real windows of the fake programs.
 
 #include "platform/windowsystem.h"
