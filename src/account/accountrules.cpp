@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 const char kEmailPattern[] = "^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$";
 
 bool validatePassword(const QString &password, QString &errorMessage)
@@ -44,4 +46,26 @@ bool isValidUsername(const QString &username)
 {
     static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9_]{3,20}")));
     return re.match(username).hasMatch();
+}
+
+QString avatarInitial(const QString &username)
+{
+    if (username.isEmpty())
+        return QString();
+    const int length = username.at(0).isHighSurrogate() && username.size() > 1 ? 2 : 1;
+    return username.left(length).toUpper();
+}
+
+QString registrationUsername(const QString &email, qint64 epochSeconds)
+{
+    const QString suffix = QStringLiteral("_") + QString::number(epochSeconds);
+    QString local;
+    for (const QChar c : email.left(email.indexOf(QLatin1Char('@'))))
+        if (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')))
+            local += c;
+    local = local.left(std::max(0, 20 - int(suffix.size())));
+    // A local part with nothing usable still needs a readable head.
+    if (local.isEmpty())
+        local = QStringLiteral("u");
+    return local + suffix;
 }

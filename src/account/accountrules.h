@@ -24,3 +24,12 @@ QString accountPassword(const QString &typed);
 
 // A registration username: 3 to 20 ASCII letters, digits or underscores.
 bool isValidUsername(const QString &username);
+
+// The letter on the account card's round badge: the first character of the user name in
+// upper case, a whole character even outside the basic plane; empty for an empty name.
+QString avatarInitial(const QString &username);
+
+// The user name the legacy registration makes from an address: its local part reduced to
+// ASCII letters, digits and underscores and cut so that, with "_" and the epoch seconds
+// after it, the name obeys isValidUsername.
+QString registrationUsername(const QString &email, qint64 epochSeconds);

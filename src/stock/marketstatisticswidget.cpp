@@ -15,6 +15,8 @@
 #include <QTableWidgetItem>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace marketrules;
 
 namespace {
@@ -279,6 +281,8 @@ void MarketStatisticsWidget::applyRankingTableLook()
     if (table->horizontalScrollBar()->isVisible())
         height += table->horizontalScrollBar()->height();
     table->setMinimumHeight(height);
+    // Three rows and no more: a taller table is an empty white panel under them.
+    table->setMaximumHeight(std::max(height, table->minimumHeight()));
 }
 
 void MarketStatisticsWidget::fillRankingRows(const QList<TopBoardInfo> &topBoards)
