@@ -3,7 +3,7 @@
 #include "linkage/stockcodesender.h"
 #include "fakeplatform.h"
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -294,5 +294,5 @@ void TestStockCodeSender::refusesInvalidCodes()
     QCOMPARE(processes->opens, 0);
 }
 
-VELARIX_TEST_MAIN(TestStockCodeSender)
+VELARIX_BASE_TEST_MAIN(TestStockCodeSender)
 #include "tst_stockcodesender.moc"
