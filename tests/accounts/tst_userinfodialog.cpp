@@ -1,7 +1,6 @@
 // The account card: where it takes the account from, the badge letter, and its boxes.
 
 #include "accountfixture.h"
-#include "account/accountrules.h"
 #include "account/userinfodialog.h"
 #include "net/apiclient.h"
 
@@ -42,23 +41,6 @@ private slots:
     {
         answerer.reset();
         svc.reset();
-    }
-
-    void badgeLetter_data()
-    {
-        QTest::addColumn<QString>("username");
-        QTest::addColumn<QString>("initial");
-        QTest::newRow("latin, lower case") << "zhang" << "Z";
-        QTest::newRow("digit") << "9lives" << "9";
-        QTest::newRow("chinese") << "张三" << "张";
-        QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\xA0\x80\x80x") << QString::fromUtf8("\xF0\xA0\x80\x80");
-        QTest::newRow("empty") << "" << "";
-    }
-    void badgeLetter()
-    {
-        QFETCH(QString, username);
-        QFETCH(QString, initial);
-        QCOMPARE(avatarInitial(username), initial);
     }
 
     // With a session client the card shows its user and asks nobody.

@@ -1,7 +1,7 @@
 #include "stock/marketrules.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
-#include <QApplication>
+
 
 using namespace marketrules;
 
@@ -210,5 +210,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestMarketRules)
+VELARIX_BASE_TEST_MAIN(TestMarketRules)
 #include "tst_marketrules.moc"
