@@ -69,3 +69,37 @@ QString registrationUsername(const QString &email, qint64 epochSeconds)
         local = QStringLiteral("u");
     return local + suffix;
 }
+
+const char kStatusGrey[] = "#7f8c8d";
+const char kStatusGreen[] = "#27ae60";
+const char kStatusRed[] = "#e74c3c";
+
+StatusLine authStatusLine(int status)
+{
+    switch (status) {
+    case 0:
+        return {QStringLiteral("未认证"), QLatin1String(kStatusGrey)};
+    case 1:
+        return {QStringLiteral("已认证"), QLatin1String(kStatusGreen)};
+    case 2:
+        return {QStringLiteral("会话已过期"), QLatin1String(kStatusRed)};
+    case 3:
+        return {QStringLiteral("认证错误"), QLatin1String(kStatusRed)};
+    default:
+        return {};
+    }
+}
+
+QString statusLineStyle(const QString &colour)
+{
+    return QStringLiteral("color: %1; margin-bottom: 20px;").arg(colour);
+}
+
+QString accountSummary(const QString &username, const QString &email, const QString &deviceId, bool authenticated,
+                       bool sessionValid)
+{
+    return QStringLiteral("\n用户: %1\n邮箱: %2\n设备: %3...\n状态: %4\n会话: %5\n        ")
+        .arg(username, email.isEmpty() ? QStringLiteral("未绑定") : email, deviceId.left(8),
+             authenticated ? QStringLiteral("已认证") : QStringLiteral("未认证"),
+             sessionValid ? QStringLiteral("有效") : QStringLiteral("无效"));
+}
