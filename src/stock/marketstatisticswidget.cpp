@@ -86,6 +86,11 @@ void MarketStatisticsWidget::setAuthManager(AuthManager *manager)
         else if (hasData)
             showStale(QStringLiteral("未登录"));
     });
+    // No more requests go out: the values shown stop being current.
+    connect(manager, &AuthManager::sessionExpired, this, [this] {
+        if (hasData)
+            showStale(QStringLiteral("会话已过期"));
+    });
 }
 
 QList<QLabel *> MarketStatisticsWidget::valueLabels() const

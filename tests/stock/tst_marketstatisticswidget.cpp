@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -304,6 +305,17 @@ private slots:
         QCOMPARE(table()->item(0, 1), nullptr);
     }
 
+    // Signed out, the page asks no more: what it shows is marked as no longer current.
+    void signingOutMarksTheValuesStale()
+    {
+        server.scriptReply("GET", kRoute, ok(marketBody("2026-12-16 10:00:05", 3186, twoBoards())));
+        showMarketTab();
+        QVERIFY(!staleLabel()->isVisible());
+        emit auth->sessionExpired();
+        QVERIFY(staleLabel()->isVisible());
+        QVERIFY(staleLabel()->text().contains("10:00:05"));
+    }
+
     void aNewValueSizeAppliesAtOnce()
     {
         server.scriptReply("GET", kRoute, ok(marketBody("2026-12-16 10:00:05", 3186, twoBoards())));
@@ -313,6 +325,40 @@ private slots:
         ConfigManager::instance()->setMarketStatsValueFontSize(14);
         QCOMPARE(style("riseCountValue"), QString("color: #FF0000; font-weight: bold; font-size: 20pt;"));
         QVERIFY(style("cybValue").contains("font-size: 20pt;"));
+    }
+
+    // A frameless window (the compact mode) is moved by dragging the page, but not from its
+    // 8-pixel border, where resizing belongs; a framed window never.
+    void draggingTheWindow_data()
+    {
+        QTest::addColumn<bool>("frameless");
+        QTest::addColumn<int>("pressX");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("frameless, inside") << true << 100 << true;
+        QTest::newRow("frameless, on the border") << true << 5 << false;
+        QTest::newRow("framed") << false << 100 << false;
+    }
+    void draggingTheWindow()
+    {
+        QFETCH(bool, frameless);
+        QFETCH(int, pressX);
+        QFETCH(bool, moves);
+        QWidget top;
+        top.setWindowFlag(Qt::FramelessWindowHint, frameless);
+        MarketStatisticsWidget dragged(&top);
+        top.resize(500, 600);
+        top.move(200, 100);
+        top.show();
+        const QPoint start = top.pos();
+        const QPoint at(pressX, 200);
+        QTest::mousePress(&dragged, Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent move(QEvent::MouseMove, at + QPoint(40, 30), dragged.mapToGlobal(at + QPoint(40, 30)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dragged, &move);
+        QTest::mouseRelease(&dragged, Qt::LeftButton, Qt::NoModifier, at + QPoint(40, 30));
+        QCOMPARE(top.pos() != start, moves);
+        if (moves)
+            QCOMPARE(top.pos(), start + QPoint(40, 30));
     }
 };
 
