@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
+#include "net/requestkit.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -44,7 +45,7 @@ AuthManager::AuthManager(QObject *parent)
     , deviceName(DeviceInfo::getDeviceName())
     , deviceType(DeviceInfo::getDeviceType())
     , osInfo(DeviceInfo::getOsInfo())
-    , appVersion(QStringLiteral("2.0.1"))
+    , appVersion(requestkit::appVersion())
     , sessionTimer(new QTimer(this))
     , pauseFunction([](int ms) { QThread::msleep(ulong(ms)); })
 {
@@ -118,13 +119,9 @@ QNetworkReply *AuthManager::sendRequest(const QString &path, const QJsonObject &
     if (configLoaded)
         serverUrl = ConfigManager::instance()->getServerUrl();
     // A stored address may end with "/": never send "//auth/...".
-    QString base = serverUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QNetworkRequest request(QUrl(base + path, QUrl::TolerantMode));
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(serverUrl, path));
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        requestkit::setHeader(request, it.key().toUtf8().constData(), it.value());
 
     QNetworkReply *reply = body.isEmpty()
         ? networkManager->get(request)
@@ -157,16 +154,7 @@ void AuthManager::watchReply(QNetworkReply *reply, void (AuthManager::*slot)())
     connect(reply, &QNetworkReply::finished, this, slot);
     connect(reply, &QNetworkReply::errorOccurred, this, &AuthManager::onNetworkError);
     // A server that accepts and never answers must not leave a sign-in waiting for ever.
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] {
-        if (reply->isRunning()) {
-            reply->setProperty("timedOut", true);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start(requestTimeoutMs());
+    requestkit::abortAfter(reply, requestTimeoutMs());
 }
 
 // ---- requests ---------------------------------------------------------------------------
@@ -275,7 +263,7 @@ bool AuthManager::validateSession()
 
 QString AuthManager::failureText(QNetworkReply *reply) const
 {
-    if (reply->property("timedOut").toBool())
+    if (requestkit::timedOut(reply))
         return QStringLiteral("网络错误: ") + QString::fromUtf8(kTimedOut);
     QString text = QStringLiteral("网络错误: %1").arg(reply->errorString());
     if (!reply->property("bodyRead").toBool()) {
