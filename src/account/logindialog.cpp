@@ -8,6 +8,7 @@
 #include "app/thememanager.h"
 #include "net/apiclient.h"
 #include "net/authmanager.h"
+#include "net/requestkit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -322,7 +323,7 @@ void LoginDialog::onLoginClicked()
                            {QStringLiteral("device_name"), getDeviceName()},
                            {QStringLiteral("device_type"), getDeviceType()},
                            {QStringLiteral("os_info"), getOsInfo()},
-                           {QStringLiteral("app_version"), QStringLiteral(VELARIX_VERSION)}};
+                           {QStringLiteral("app_version"), requestkit::appVersion()}};
     setSigningIn(true);
     if (!sendRequest(kLoginPath, QStringLiteral("POST"), body) && signingIn)
         setSigningIn(false);
