@@ -149,6 +149,17 @@ QNetworkReply *AuthManager::createAuthenticatedRequest(const QString &path, cons
     return sendRequest(path, body, getAuthHeaders());
 }
 
+bool AuthManager::send(QNetworkReply *reply, void (AuthManager::*slot)(),
+                       void (AuthManager::*failed)(bool, const QString &))
+{
+    if (!reply) {
+        (this->*failed)(false, QString::fromUtf8(kNoRequest));
+        return false;
+    }
+    watchReply(reply, slot);
+    return true;
+}
+
 void AuthManager::watchReply(QNetworkReply *reply, void (AuthManager::*slot)())
 {
     connect(reply, &QNetworkReply::finished, this, slot);
@@ -178,25 +189,17 @@ bool AuthManager::login(const QString &username, const QString &password, const 
     if (!reply) {
         pendingPassword.clear();
         lastError = QString::fromUtf8(kNoRequest);
-        emit loginFinished(false, lastError);
-        return false;
     }
-    watchReply(reply, &AuthManager::onLoginReplyFinished);
-    return true;
+    return send(reply, &AuthManager::onLoginReplyFinished, &AuthManager::loginFinished);
 }
 
 bool AuthManager::verifyApiKey(const QString &apiKey)
 {
     QJsonObject body;
     body.insert(QStringLiteral("api_key"), apiKey);
-    QNetworkReply *reply = createApiKeyRequest(QStringLiteral("/auth/verify_apikey"), body, apiKey);
-    if (!reply) {
-        emit loginFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
     // The stored key changes only when the server accepts one: a refused key never replaces it.
-    watchReply(reply, &AuthManager::onApiKeyReplyFinished);
-    return true;
+    return send(createApiKeyRequest(QStringLiteral("/auth/verify_apikey"), body, apiKey),
+                &AuthManager::onApiKeyReplyFinished, &AuthManager::loginFinished);
 }
 
 bool AuthManager::registerUser(const QString &username, const QString &email, const QString &password,
@@ -207,13 +210,8 @@ bool AuthManager::registerUser(const QString &username, const QString &email, co
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), base64Utf8(password));
     body.insert(QStringLiteral("verification_code"), verificationCode);
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/register"), body);
-    if (!reply) {
-        emit registrationFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onRegistrationReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/register"), body),
+                &AuthManager::onRegistrationReplyFinished, &AuthManager::registrationFinished);
 }
 
 bool AuthManager::sendVerificationCode(const QString &email, const QString &codeType)
@@ -221,13 +219,8 @@ bool AuthManager::sendVerificationCode(const QString &email, const QString &code
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("code_type"), codeType);
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/send_verification_code"), body);
-    if (!reply) {
-        emit verificationCodeSent(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onVerificationCodeReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/send_verification_code"), body),
+                &AuthManager::onVerificationCodeReplyFinished, &AuthManager::verificationCodeSent);
 }
 
 bool AuthManager::resetPassword(const QString &email, const QString &verificationCode, const QString &newPassword)
@@ -236,13 +229,8 @@ bool AuthManager::resetPassword(const QString &email, const QString &verificatio
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("verification_code"), verificationCode);
     body.insert(QStringLiteral("new_password"), newPassword);
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/reset_password"), body);
-    if (!reply) {
-        emit passwordResetFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onPasswordResetReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/reset_password"), body),
+                &AuthManager::onPasswordResetReplyFinished, &AuthManager::passwordResetFinished);
 }
 
 bool AuthManager::validateSession()
