@@ -2,6 +2,7 @@
 
 #include "account/accountrules.h"
 #include "account/accountwidgets.h"
+#include "account/codecountdown.h"
 #include "account/resetpassworddialog.h"
 #include "app/clock.h"
 #include "app/deviceinfo.h"
@@ -30,7 +31,6 @@ const QString kLoginPath = QStringLiteral("/auth/login");
 
 LoginDialog::LoginDialog(QWidget *parent, bool dark)
     : QDialog(parent)
-    , countdownTimer(new QTimer(this))
     , darkTheme(dark)
 {
     setObjectName(QStringLiteral("LoginDialog"));
@@ -38,11 +38,10 @@ LoginDialog::LoginDialog(QWidget *parent, bool dark)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(450, 550);
     setModal(true);
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setSingleShot(false);
-    connect(countdownTimer, &QTimer::timeout, this, &LoginDialog::onCountdownTimer);
     connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &LoginDialog::onThemeChanged);
     setupUi();
+    codeCountdown = new CodeCountdown(sendCodeButton, this);
+    connect(codeCountdown->timer(), &QTimer::timeout, this, &LoginDialog::onCountdownTimer);
     setupConnections();
     onThemeChanged();
 }
@@ -331,7 +330,7 @@ void LoginDialog::onLoginClicked()
 
 void LoginDialog::onSendVerificationCodeClicked()
 {
-    if (countdownSeconds > 0 || codePending)
+    if (codeCountdown->running() || codePending)
         return;
     const QString address = registerEmailEdit->text().trimmed();
     if (address.isEmpty()) {
@@ -350,33 +349,17 @@ void LoginDialog::onSendVerificationCodeClicked()
         codePending = false;
         return;
     }
-    startCountdown();
-}
-
-void LoginDialog::startCountdown()
-{
-    countdownSeconds = 60;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(resendText(countdownSeconds));
-    countdownTimer->start(1000);
+    codeCountdown->start();
 }
 
 void LoginDialog::onCountdownTimer()
 {
-    --countdownSeconds;
-    if (countdownSeconds < 1) {
-        resetSendCodeButton();
-        return;
-    }
-    sendCodeButton->setText(resendText(countdownSeconds));
+    codeCountdown->tick();
 }
 
 void LoginDialog::resetSendCodeButton()
 {
-    countdownTimer->stop();
-    countdownSeconds = 0;
-    sendCodeButton->setEnabled(true);
-    sendCodeButton->setText(QStringLiteral("发送验证码"));
+    codeCountdown->reset();
 }
 
 void LoginDialog::onRegisterClicked()

@@ -5,12 +5,12 @@
 #include <QPointer>
 
 class ApiClient;
+class CodeCountdown;
 class AuthManager;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimer;
 class ResetPasswordDialog;
 
 // The older sign-in and registration dialog over the news client. The main window keeps
@@ -53,7 +53,6 @@ private:
     void showPage(int index);
     // False when nothing went out.
     bool sendRequest(const QString &path, const QString &method, const QJsonObject &body);
-    void startCountdown();
     void resetSendCodeButton();
     void setSigningIn(bool busy);
     void setRegistering(bool busy);
@@ -63,8 +62,7 @@ private:
 
     QPointer<ApiClient> apiClient;
     QPointer<AuthManager> authManager;
-    QTimer *countdownTimer = nullptr;
-    int countdownSeconds = 0;
+    CodeCountdown *codeCountdown = nullptr;
     QString email;
     bool darkTheme = false;
     // The requests of this dialog still out: answers to anything else are not ours.
