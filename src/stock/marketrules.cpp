@@ -95,11 +95,11 @@ QDateTime parseUpdateTime(const QString &updateTime)
     return t;
 }
 
-bool isOlderThanShown(const QString &candidate, const QString &shown)
+bool isOlderThanShown(const QString &candidate, const QString &shown, const QDateTime &now)
 {
     const QDateTime c = parseUpdateTime(candidate);
     const QDateTime s = parseUpdateTime(shown);
-    return c.isValid() && s.isValid() && c < s;
+    return c.isValid() && s.isValid() && c < s && s <= now.addSecs(3600);
 }
 
 bool isRankingStale(const QDateTime &now, const QString &tradingDate)

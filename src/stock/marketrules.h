@@ -40,8 +40,10 @@ QString sealingBarStyle(double rate);
 QString updateTimeText(const QString &updateTime);
 // The update time as a moment: ISO 8601 or "yyyy-MM-dd HH:mm:ss"; invalid otherwise.
 QDateTime parseUpdateTime(const QString &updateTime);
-// True when a reply stamped candidate is older than the one shown; unparsable stamps never count as older.
-bool isOlderThanShown(const QString &candidate, const QString &shown);
+// True when a reply stamped candidate is older than the one shown; unparsable stamps never count
+// as older, nor does anything against a shown stamp more than an hour ahead of now (a wrong
+// clock there would otherwise hold the page still for the rest of the day).
+bool isOlderThanShown(const QString &candidate, const QString &shown, const QDateTime &now);
 
 // On a weekday from 09:10 on, a ranking dated another day than today is yesterday's.
 bool isRankingStale(const QDateTime &now, const QString &tradingDate);

@@ -157,7 +157,7 @@ void MarketStatisticsWidget::onMarketStatisticsReceived(const MarketStatisticsDa
 {
     requestOut = false;
     // A reply stamped earlier than what is shown would turn the page back in time.
-    if (hasData && isOlderThanShown(data.updateTime, shown.updateTime))
+    if (hasData && isOlderThanShown(data.updateTime, shown.updateTime, Clock::now()))
         return;
     shown = data;
     hasData = true;

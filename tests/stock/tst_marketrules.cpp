@@ -114,13 +114,15 @@ private slots:
         QTest::newRow("later") << "2026-12-17 09:30:00" << "2026-12-16 15:00:00" << false;
         QTest::newRow("unreadable candidate") << "soon" << "2026-12-16 10:00:00" << false;
         QTest::newRow("nothing shown") << "2026-12-16 10:00:00" << "" << false;
+        QTest::newRow("shown stamp in the future") << "2026-12-16 10:00:00" << "2099-01-01 00:00:00" << false;
+        QTest::newRow("shown stamp within the hour") << "2026-12-16 10:00:00" << "2026-12-16 10:50:00" << true;
     }
     void olderThanShown()
     {
         QFETCH(QString, candidate);
         QFETCH(QString, shown);
         QFETCH(bool, older);
-        QCOMPARE(isOlderThanShown(candidate, shown), older);
+        QCOMPARE(isOlderThanShown(candidate, shown, QDateTime(QDate(2026, 12, 16), QTime(10, 0, 10))), older);
     }
 
     void rankingStale_data()
