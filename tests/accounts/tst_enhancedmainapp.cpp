@@ -9,11 +9,9 @@
 
 using namespace accountstest;
 
-class TestEnhancedMainApp : public QObject {
+class TestEnhancedMainApp : public DialogTest<EnhancedMainApp> {
     Q_OBJECT
 
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
     QList<QWidget *> made;
 
     std::unique_ptr<EnhancedMainApp> makeWindow(AuthManager *auth)
@@ -35,17 +33,12 @@ class TestEnhancedMainApp : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
-    }
+    void init() { startService(); }
     void cleanup()
     {
         qDeleteAll(made);
         made.clear();
-        answerer.reset();
-        svc.reset();
+        stopService();
     }
 
     void statusTable_data()

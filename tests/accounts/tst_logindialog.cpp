@@ -13,11 +13,9 @@
 
 using namespace accountstest;
 
-class TestLoginDialog : public QObject {
+class TestLoginDialog : public DialogTest<LoginDialog> {
     Q_OBJECT
 
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
     std::unique_ptr<ApiClient> api;
 
     std::unique_ptr<LoginDialog> makeDialog()
@@ -41,17 +39,15 @@ class TestLoginDialog : public QObject {
 private slots:
     void init()
     {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
+        startService();
         api = std::make_unique<ApiClient>();
         api->setBaseUrl(QString::fromStdString(svc->server.baseUrl()));
         api->setTimeout(1000);
     }
     void cleanup()
     {
-        answerer.reset();
         api.reset();
-        svc.reset();
+        stopService();
     }
 
     // A double click sends one sign-in; the button stays off until the answer.

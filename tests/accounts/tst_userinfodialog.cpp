@@ -9,11 +9,9 @@
 
 using namespace accountstest;
 
-class TestUserInfoDialog : public QObject {
+class TestUserInfoDialog : public DialogTest<UserInfoDialog> {
     Q_OBJECT
 
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
 
     static QString nameLine(UserInfoDialog *dlg) { return child<QLabel>(dlg, "emailLabel")->text(); }
     static QString badge(UserInfoDialog *dlg) { return child<QLabel>(dlg, "avatarLabel")->text(); }
@@ -32,16 +30,8 @@ class TestUserInfoDialog : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
-    }
-    void cleanup()
-    {
-        answerer.reset();
-        svc.reset();
-    }
+    void init() { startService(); }
+    void cleanup() { stopService(); }
 
     // With a session client the card shows its user and asks nobody.
     void takesTheSignedInUserFromTheSessionClient()
