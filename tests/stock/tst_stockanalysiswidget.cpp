@@ -9,12 +9,24 @@
 
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTimer>
 #include <QPushButton>
 
 using namespace stockpage;
 
 namespace {
+
+// What the name label shows: the stock's link reads "name code".
+QString shownName(QWidget &page)
+{
+    auto *label = child<QLabel>(page, "companyNameLabel");
+    if (label->textFormat() == Qt::PlainText)
+        return label->text();
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
 
 // Counts paint events of the page and everything in it.
 class PaintCounter : public QObject {
@@ -103,7 +115,7 @@ private slots:
         check(true);
         page->onStockCodeChanged();
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 600519 综合信息"); }));
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QStringLiteral("贵州茅台"));
+        QCOMPARE(shownName(*page), QStringLiteral("贵州茅台 600519"));
         QTest::qWait(50); // the repaint of the answer
 
         server.clearRequests();
@@ -181,7 +193,7 @@ private slots:
             QVERIFY(testsupport::waitFor([&] { return !server.requestsTo(kComprehensive).empty(); }));
             return;
         }
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QString::fromLatin1(code));
+        QCOMPARE(shownName(*page), QString::fromLatin1(code));
         QTest::qWait(50);
         QCOMPARE(server.requestsTo(kComprehensive).size(), size_t(0));
     }
@@ -211,11 +223,11 @@ private slots:
         fakes->showTdx("000858");
         page->onStockCodeChanged();
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 000858 综合信息"); }));
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QStringLiteral("五粮液"));
+        QCOMPARE(shownName(*page), QStringLiteral("五粮液 000858"));
         QTest::qWait(500); // the earlier reply arrives now
 
         QCOMPARE(status(*page), QStringLiteral("已更新 000858 综合信息"));
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QStringLiteral("五粮液"));
+        QCOMPARE(shownName(*page), QStringLiteral("五粮液 000858"));
         // The code on screen is still the new one: the next tick asks and sends nothing.
         server.clearRequests();
         fakes->windows.sent.clear();
@@ -278,8 +290,7 @@ private slots:
         page->onQueryError(error, type);
         QCOMPARE(status(*page), statusText);
         QCOMPARE(child<QLabel>(*page, "statusLabel")->textFormat(), Qt::PlainText);
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(),
-                 reset ? QStringLiteral("--") : QStringLiteral("贵州茅台"));
+        QCOMPARE(shownName(*page), reset ? QStringLiteral("--") : QStringLiteral("贵州茅台 600519"));
     }
 
     // The configuration fetch of a switch-on.

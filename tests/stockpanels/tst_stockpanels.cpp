@@ -7,6 +7,7 @@
 #include "fakeplatform.h"
 #include "net/stockapiconfig.h"
 #include "stock/stockanalysiswidget.h"
+#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
