@@ -56,6 +56,8 @@ void StockAnalysisWidget::construct()
         ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
     }
     resumeAtSignIn = autoRefreshEnabled;
+    if (resumeAtSignIn)
+        ui->statusLabel->setText(QStringLiteral("登录后将开启自动刷新"));
 }
 
 StockAnalysisWidget::~StockAnalysisWidget()
@@ -428,9 +430,9 @@ void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
-    QString code = info.basicInfo.stockCode;
+    QString code = stockrules::answerCode(info.basicInfo.stockCode);
     if (code.isEmpty())
-        code = info.limitStats.stockCode;
+        code = stockrules::answerCode(info.limitStats.stockCode);
     // An answer that names no stock can only be taken as the one of the latest query.
     if (code.isEmpty() && !latestQueryAnswered)
         code = requestedCode;
