@@ -249,8 +249,13 @@ void StockAnalysisWidget::endConfigWait()
 void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 {
     StockApiConfig *stockConfig = StockApiConfig::instance();
-    stockConfig->setTdxOffsetAddr(config.value(QStringLiteral("tdx_offset_addr")).toString());
-    stockConfig->setThsOffsetAddr(config.value(QStringLiteral("ths_offset_addr")).toString());
+    // A program the server knows no offset for keeps the one tested here meanwhile.
+    const QString tdxOffset = config.value(QStringLiteral("tdx_offset_addr")).toString();
+    const QString thsOffset = config.value(QStringLiteral("ths_offset_addr")).toString();
+    if (!tdxOffset.isEmpty())
+        stockConfig->setTdxOffsetAddr(tdxOffset);
+    if (!thsOffset.isEmpty())
+        stockConfig->setThsOffsetAddr(thsOffset);
     stockConfig->setTdxVersion(config.value(QStringLiteral("tdx_version")).toString());
     stockConfig->setThsVersion(config.value(QStringLiteral("ths_version")).toString());
     stockConfig->setCurrentSoftware(config.value(QStringLiteral("current_software")).toString());

@@ -324,6 +324,7 @@ private slots:
     void serverWithoutOffsetSwitchesOff()
     {
         forgetOffsets();
+        StockApiConfig::instance()->setThsOffsetAddr("5274"); // tested here, not yet on the server
         server.scriptReply("GET", kConfig, configReply(""));
         makePage();
         check(true);
@@ -332,6 +333,7 @@ private slots:
         QCOMPARE(answerer->seen().first().text, QStringLiteral("请先在股票助手设置中测试并保存通达信配置"));
         QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
         QCOMPARE(status(*page), QStringLiteral("自动刷新已关闭"));
+        QCOMPARE(StockApiConfig::instance()->thsOffsetAddr(), QStringLiteral("5274"));
         page->onStockCodeChanged();
         QCOMPARE(fakes->processes.reads.size(), size_t(0));
     }
