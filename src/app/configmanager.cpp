@@ -391,6 +391,31 @@ void ConfigManager::setDynamicAnalysisDialogCustomPosition(QPoint position) { se
 
 // ---- reset ----
 
+// ---- FinanceSites ----
+
+QString ConfigManager::getFinanceClsHost() const { return value(QStringLiteral("FinanceSites/ClsHost"), QStringLiteral("www.cls.cn")).toString(); }
+void ConfigManager::setFinanceClsHost(const QString &host) { setValue(QStringLiteral("FinanceSites/ClsHost"), host); }
+QString ConfigManager::getFinanceLhbHost() const { return value(QStringLiteral("FinanceSites/LhbHost"), QStringLiteral("data.10jqka.com.cn")).toString(); }
+void ConfigManager::setFinanceLhbHost(const QString &host) { setValue(QStringLiteral("FinanceSites/LhbHost"), host); }
+QString ConfigManager::getFinanceEastmoneyForumHost() const { return value(QStringLiteral("FinanceSites/EastmoneyForumHost"), QStringLiteral("guba.eastmoney.com")).toString(); }
+void ConfigManager::setFinanceEastmoneyForumHost(const QString &host) { setValue(QStringLiteral("FinanceSites/EastmoneyForumHost"), host); }
+QString ConfigManager::getFinanceEastmoneyHomeHost() const { return value(QStringLiteral("FinanceSites/EastmoneyHomeHost"), QStringLiteral("www.eastmoney.com")).toString(); }
+void ConfigManager::setFinanceEastmoneyHomeHost(const QString &host) { setValue(QStringLiteral("FinanceSites/EastmoneyHomeHost"), host); }
+QString ConfigManager::getFinanceTaogubaHost() const { return value(QStringLiteral("FinanceSites/TaogubaHost"), QStringLiteral("www.taoguba.com.cn")).toString(); }
+void ConfigManager::setFinanceTaogubaHost(const QString &host) { setValue(QStringLiteral("FinanceSites/TaogubaHost"), host); }
+QString ConfigManager::getFinanceTaogubaNewsFlashHost() const { return value(QStringLiteral("FinanceSites/TaogubaNewsFlashHost"), QStringLiteral("www.tgb.cn")).toString(); }
+void ConfigManager::setFinanceTaogubaNewsFlashHost(const QString &host) { setValue(QStringLiteral("FinanceSites/TaogubaNewsFlashHost"), host); }
+QString ConfigManager::getFinanceJiucaiHost() const { return value(QStringLiteral("FinanceSites/JiucaiHost"), QStringLiteral("www.jiuyangongshe.com")).toString(); }
+void ConfigManager::setFinanceJiucaiHost(const QString &host) { setValue(QStringLiteral("FinanceSites/JiucaiHost"), host); }
+QString ConfigManager::getFinanceAigupiaoHost() const { return value(QStringLiteral("FinanceSites/AigupiaoHost"), QStringLiteral("www.aigupiao.com")).toString(); }
+void ConfigManager::setFinanceAigupiaoHost(const QString &host) { setValue(QStringLiteral("FinanceSites/AigupiaoHost"), host); }
+QString ConfigManager::getFinanceSinaStockDataHost() const { return value(QStringLiteral("FinanceSites/SinaStockDataHost"), QStringLiteral("vip.stock.finance.sina.com.cn")).toString(); }
+void ConfigManager::setFinanceSinaStockDataHost(const QString &host) { setValue(QStringLiteral("FinanceSites/SinaStockDataHost"), host); }
+QString ConfigManager::getFinanceSinaFinanceHomeHost() const { return value(QStringLiteral("FinanceSites/SinaFinanceHomeHost"), QStringLiteral("finance.sina.com.cn")).toString(); }
+void ConfigManager::setFinanceSinaFinanceHomeHost(const QString &host) { setValue(QStringLiteral("FinanceSites/SinaFinanceHomeHost"), host); }
+QString ConfigManager::getFinanceXueqiuHost() const { return value(QStringLiteral("FinanceSites/XueqiuHost"), QStringLiteral("xueqiu.com")).toString(); }
+void ConfigManager::setFinanceXueqiuHost(const QString &host) { setValue(QStringLiteral("FinanceSites/XueqiuHost"), host); }
+
 // ---- Support ----
 
 QString ConfigManager::getCustomerServiceUrl() const
