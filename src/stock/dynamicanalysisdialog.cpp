@@ -170,7 +170,6 @@ void DynamicAnalysisDialog::onManualInputClicked()
 
     auto *entry = new QDialog(this);
     entry->setObjectName(QStringLiteral("manualEntryDialog"));
-    entry->setAttribute(Qt::WA_DeleteOnClose);
     entry->setWindowTitle(QStringLiteral("录入异动信息"));
     entry->setModal(true);
     auto *layout = new QVBoxLayout(entry);
@@ -219,6 +218,7 @@ void DynamicAnalysisDialog::onManualInputClicked()
     // OK saves and keeps the entry open until the save succeeds; a refusal keeps the text.
     connect(buttons, &QDialogButtonBox::accepted, this, &DynamicAnalysisDialog::onEntryConfirmed);
     connect(buttons, &QDialogButtonBox::rejected, entry, &QDialog::reject);
+    connect(entry, &QDialog::finished, entry, &QObject::deleteLater);
     connect(entry, &QDialog::rejected, this, [this] {
         if (saving)
             dropSaveClient();

@@ -67,7 +67,8 @@ void ThemeStocksDialog::setupUi()
 
     contentWidget = new QWidget;
     contentWidget->setObjectName(QStringLiteral("contentWidget"));
-    contentWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Preferred, not Maximum: a long list must scroll rather than squeeze the cards into the viewport.
+    contentWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     contentLayout = new QVBoxLayout(contentWidget);
     contentLayout->setContentsMargins(0, 2, 0, 2);
     contentLayout->setSpacing(0);
@@ -236,12 +237,15 @@ void ThemeStocksDialog::adjustHeightToContent()
                                                            : contentLayout->totalSizeHint().height();
     int windowHeight = contentHeight + titleBar->height() + frame.top() + frame.bottom();
     if (windowHeight > maxHeight) {
-        // The scroll bar takes its width from the text: measure again at the narrower width.
+        // The scroll bar takes its width from the text: measure again at the narrower width,
+        // and hold the content at that height so the area scrolls instead of squeezing it.
         const int narrower = contentWidth - scrollArea->verticalScrollBar()->sizeHint().width();
         if (contentLayout->hasHeightForWidth())
             contentHeight = contentLayout->totalHeightForWidth(narrower);
         windowHeight = contentHeight + titleBar->height() + frame.top() + frame.bottom();
+        contentWidget->setMinimumHeight(contentHeight);
     } else {
+        contentWidget->setMinimumHeight(0);
         contentWidget->setMaximumHeight(contentHeight);
     }
     const int newHeight = std::min(windowHeight, maxHeight);
