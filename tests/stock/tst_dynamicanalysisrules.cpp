@@ -1,7 +1,7 @@
 // The abnormal-move note renderer and the rules of the manual entry.
 
 #include "stock/dynamicanalysisrules.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QRegularExpression>
 
@@ -196,5 +196,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestDynamicAnalysisRules)
+VELARIX_BASE_TEST_MAIN(TestDynamicAnalysisRules)
 #include "tst_dynamicanalysisrules.moc"

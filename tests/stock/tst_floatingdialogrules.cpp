@@ -1,7 +1,7 @@
 // Where the floating stock dialogs stand, the theme tag rows and the board colour.
 
 #include "stock/floatingdialogrules.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 using namespace floatingdialogrules;
 
@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestFloatingDialogRules)
+VELARIX_BASE_TEST_MAIN(TestFloatingDialogRules)
 #include "tst_floatingdialogrules.moc"
