@@ -13,8 +13,28 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QUrl>
 
 namespace stockdialogtest {
+
+// Catches the links opened through QDesktopServices.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// Texts of the message boxes the answerer saw (it also records other modal dialogs).
+inline QStringList boxTexts(const testsupport::ModalAnswerer &answerer)
+{
+    QStringList out;
+    for (const auto &s : answerer.seen())
+        if (s.className == QLatin1String("QMessageBox"))
+            out << s.text;
+    return out;
+}
 
 inline void pointSettingsAt(const DevServer &server, const std::string &token)
 {

@@ -15,14 +15,6 @@
 
 using namespace stockdialogtest;
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TestDynamicAnalysisDialog : public QObject {
     Q_OBJECT
     DevServer server;
@@ -34,15 +26,7 @@ class TestDynamicAnalysisDialog : public QObject {
         return {"Fri, 18 Dec 2026 00:00:00 +0800", code, code == "300750" ? "宁德时代" : "贵州茅台",
                 "宁德时代异动：储能走强", "Fri, 18 Dec 2026 10:05:00 +0800", "今日走势：上涨。1、订单。", "https://x"};
     }
-    // Texts of the message boxes seen (the answerer also records the entry itself).
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto &s : boxes->seen())
-            if (s.className == QLatin1String("QMessageBox"))
-                out << s.text;
-        return out;
-    }
+    QStringList messages() const { return stockdialogtest::boxTexts(*boxes); }
     // The entry is deleted later once closed; deferred deletes wait for a real event loop.
     static bool entryGone(DynamicAnalysisDialog &d)
     {
@@ -108,7 +92,7 @@ private slots:
 
     void editLink()
     {
-        UrlCatcher browser;
+        stockdialogtest::UrlCatcher browser;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
         DynamicAnalysisDialog d;
         setManualEdit(false);
