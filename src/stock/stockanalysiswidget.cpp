@@ -3,6 +3,7 @@
 
 #include "app/configmanager.h"
 #include "linkage/processutils.h"
+#include "linkage/stockhelperdialog.h"
 #include "linkage/stockcodesender.h"
 #include "net/authmanager.h"
 #include "net/stockapiclient.h"
@@ -12,6 +13,7 @@
 #include "platform/windowsystem.h"
 #include "stock/stockrules.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -290,6 +292,13 @@ void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString
     setAutoRefreshIndicator(false);
 }
 
+// Stored at once, not only when the page closes: a crash keeps the user's choice.
+void StockAnalysisWidget::storeAutoRefresh()
+{
+    ConfigManager::instance()->setAutoRefresh(autoRefreshEnabled);
+    ConfigManager::instance()->sync();
+}
+
 void StockAnalysisWidget::showWarning(const QString &title, const QString &text)
 {
     // Shown without a nested event loop: the page goes on while the box is up.
@@ -303,6 +312,7 @@ void StockAnalysisWidget::showWarning(const QString &title, const QString &text)
 void StockAnalysisWidget::startAutoRefresh()
 {
     autoRefreshEnabled = true;
+    storeAutoRefresh();
     setAutoRefreshIndicator(true);
     {
         // Already on: checking it again must not run the switch-on a second time.
@@ -330,8 +340,10 @@ void StockAnalysisWidget::startAutoRefresh()
 void StockAnalysisWidget::stopAutoRefresh(bool keepWish)
 {
     endConfigWait();
-    if (!keepWish)
+    if (!keepWish) {
         autoRefreshEnabled = false;
+        storeAutoRefresh();
+    }
     monitoring = false;
     resumeAtSignIn = false;
     startupResume = false;
@@ -442,6 +454,9 @@ void StockAnalysisWidget::onQueryError(const QString &error, const QString &requ
     // The latest query was answered: this failure belongs to an older one.
     if (stockrules::isComprehensiveRequest(requestType) && latestQueryAnswered)
         return;
+    // The configuration load reports to its own wait; one that ended has nothing to say.
+    if (requestType == QLatin1String("configLoad"))
+        return;
     const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
     if (outcome.resetPanels)
         resetDisplay();
@@ -480,7 +495,9 @@ void StockAnalysisWidget::handleAutoRefresh()
 
 void StockAnalysisWidget::noteHotkeyRefusal(const QHotkey *hotkey, const QString &name)
 {
-    if (hotkey->isRegistered() || reportedHotkeyRefusals.contains(name))
+    // Only the X11 window system has grabs to refuse.
+    if (hotkey->isRegistered() || reportedHotkeyRefusals.contains(name) ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     reportedHotkeyRefusals.insert(name);
     pendingHotkeyRefusals.append(name);
@@ -531,8 +548,15 @@ void StockAnalysisWidget::releaseHotkey(QHotkey *&hotkey, void (StockAnalysisWid
 void StockAnalysisWidget::onSettingsButtonClicked()
 {
     onAutoRefreshToggled(false);
-    // The linkage settings dialog opens here.
-    loadSettings();
-    updateCurrentSoftwareButton();
-    ui->statusLabel->setText(QStringLiteral("设置已更新"));
+    auto *dialog = new StockHelperDialog(m_processes, m_windows, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    // A version test reads from the instance the page follows.
+    dialog->setChosenInstances(processUtils->tdxPid, processUtils->thsPid);
+    connect(dialog, &QDialog::finished, this, [this] {
+        loadSettings();
+        updateCurrentSoftwareButton();
+        ui->statusLabel->setText(QStringLiteral("设置已更新"));
+    });
+    dialog->open();
 }

@@ -128,6 +128,7 @@ private:
     void replaceHotkey(QHotkey *&hotkey, const QString &name, void (StockAnalysisWidget::*slot)());
     void releaseHotkey(QHotkey *&hotkey, void (StockAnalysisWidget::*slot)());
     void showWarning(const QString &title, const QString &text);
+    void storeAutoRefresh();
     void queryComprehensiveInfo(const QString &code);
     void resumeAutoRefreshAfterSignIn();
 

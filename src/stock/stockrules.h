@@ -5,7 +5,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <Qt>
+#include <qnamespace.h>
 
 namespace stockrules {
 

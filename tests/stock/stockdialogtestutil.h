@@ -7,6 +7,7 @@
 #include "app/configmanager.h"
 #include "devserver.h"
 #include "net/stockapiclient.h"
+#include "stockpagefixture.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -34,14 +35,6 @@ inline QStringList boxTexts(const testsupport::ModalAnswerer &answerer)
         if (s.className == QLatin1String("QMessageBox"))
             out << s.text;
     return out;
-}
-
-inline void pointSettingsAt(const DevServer &server, const std::string &token)
-{
-    QString url = QString::fromStdString(server.baseUrl());
-    url.chop(1);
-    ConfigManager::instance()->setServerUrl(url);
-    ConfigManager::instance()->setSessionToken(QString::fromStdString(token));
 }
 
 inline QList<ThemeStockInfo> fetchThemes(const QString &code)

@@ -1,42 +1,32 @@
 #pragma once
 
-// The stock page on the in-memory trading program and the stand-in service: a fake TDX whose
-// shown code a test sets, and the page's poll that reads it and asks the service.
+// The stock page following the in-memory TDX of stockpagefixture.h against the stand-in
+// service: a test sets the code TDX shows, and the page's poll reads it and asks the service.
 
-#include "fakeplatform.h"
-#include "net/stockapiconfig.h"
-#include "stock/stockanalysiswidget.h"
 #include "stockdialogtestutil.h"
+#include "stockpagefixture.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QTextDocument>
 
 namespace stockpagetest {
 
-constexpr uint32_t kTdxPid = 4343;
-constexpr uint64_t kModuleBase = 0x20000000;
-constexpr uint64_t kCodeOffset = 0x180;
-
 struct PageRig {
-    platform::FakeProcessAccess processes;
-    platform::FakeWindowSystem windows;
+    stockpage::FakePrograms programs;
     std::unique_ptr<StockAnalysisWidget> page;
 
     PageRig()
     {
-        processes.addProcess(kTdxPid, "tdxw64.exe", "/opt/tdx/tdxw64.exe");
-        processes.addModule(kTdxPid, "Viewthem64.dll", kModuleBase, 0x1000);
-        StockApiConfig::instance()->setTdxOffsetAddr(QString::number(kCodeOffset, 16));
+        programs.addTdx();
+        StockApiConfig::instance()->setTdxOffsetAddr(QString::number(stockpage::kOffset, 16));
     }
 
     void open()
     {
         ConfigManager::instance()->setAutoRefresh(false);
-        page = std::make_unique<StockAnalysisWidget>(processes, windows);
+        page = std::make_unique<StockAnalysisWidget>(programs.processes, programs.windows);
         page->resize(420, 600);
         page->show();
-        page->findChild<QCheckBox *>(QStringLiteral("autoRefreshCheckBox"))->setChecked(true);
+        stockpage::child<QCheckBox>(*page, "autoRefreshCheckBox")->setChecked(true);
     }
 
     template <typename T = QWidget>
@@ -44,13 +34,11 @@ struct PageRig {
     {
         return page->findChild<T *>(QString::fromLatin1(name));
     }
-    QString status() const { return child<QLabel>("statusLabel")->text(); }
+    QString status() const { return stockpage::status(*page); }
 
-    // The trading program shows code; the page's next poll reads it and shows the service's answer.
     bool show(const QString &code)
     {
-        const QByteArray bytes = code.toLatin1();
-        processes.poke(kTdxPid, kModuleBase + kCodeOffset, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        programs.showTdx(code.toLatin1());
         page->onStockCodeChanged();
         const QString done = QStringLiteral("已更新 %1 综合信息").arg(code);
         return testsupport::waitFor([&] { return status() == done; }, 3000);

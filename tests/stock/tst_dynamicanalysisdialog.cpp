@@ -55,7 +55,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.start());
-        pointSettingsAt(server, server.issueToken(server.demoUser().id));
+        stockpage::signIn(server, server.issueToken(server.demoUser().id));
         boxes = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Ok);
         // The entry is driven by the tests themselves.
         boxes->setHandler([](QWidget *w) { return w->objectName() == QLatin1String("manualEntryDialog"); });

@@ -40,7 +40,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.start());
-        stockdialogtest::pointSettingsAt(server, server.issueToken(server.demoUser().id));
+        stockpage::signIn(server, server.issueToken(server.demoUser().id));
         boxes = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::No);
         boxes->setHandler([this](QWidget *w) {
             if (w->objectName() != QLatin1String("blacklistReasonDialog"))

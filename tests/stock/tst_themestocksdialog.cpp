@@ -51,7 +51,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.start());
-        pointSettingsAt(server, server.issueToken(server.demoUser().id));
+        stockpage::signIn(server, server.issueToken(server.demoUser().id));
     }
 
     void init()

@@ -27,7 +27,7 @@ bool shown(const PageRig &rig, bool visible)
 
 } // namespace
 
-class TestStockPageHotkeys : public QObject {
+class TestStockDialogHotkeys : public QObject {
     Q_OBJECT
     DevServer server;
     PageRig rig;
@@ -36,7 +36,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.start());
-        stockdialogtest::pointSettingsAt(server, server.issueToken(server.demoUser().id));
+        stockpage::signIn(server, server.issueToken(server.demoUser().id));
         ConfigManager::instance()->setThemeDialogHotkey(QStringLiteral("HomePage"));
         ConfigManager::instance()->setDynamicAnalysisHotkey(QStringLiteral("LauchMail"));
         rig.open();
@@ -76,5 +76,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestStockPageHotkeys)
-#include "tst_stockpagehotkeys.moc"
+VELARIX_TEST_MAIN(TestStockDialogHotkeys)
+#include "tst_stockdialoghotkeys.moc"
