@@ -1,6 +1,7 @@
 #include "dynamicanalysisdialog.h"
 
 #include "account/accountwidgets.h"
+#include "app/clock.h"
 #include "app/configmanager.h"
 #include "net/stockapiclient.h"
 #include "stock/dynamicanalysisrules.h"
@@ -25,9 +26,8 @@ const QString kSource = QStringLiteral("manual");
 
 } // namespace
 
-DynamicAnalysisDialog::DynamicAnalysisDialog(QWidget *parent, std::function<QDate()> today)
+DynamicAnalysisDialog::DynamicAnalysisDialog(QWidget *parent)
     : FloatingStockDialog(QStringLiteral("异动解析"), parent)
-    , m_today(std::move(today))
 {
     setObjectName(QStringLiteral("DynamicAnalysisDialog"));
     setupUi();
@@ -238,7 +238,7 @@ void DynamicAnalysisDialog::onEntryConfirmed()
                             t.isEmpty() ? QStringLiteral("标题不能为空") : QStringLiteral("内容不能为空"));
         return;
     }
-    pendingSave = DynamicAnalysisRecord{dynamicanalysisrules::tradeDateForSave(entryTarget.tradeDate, m_today()),
+    pendingSave = DynamicAnalysisRecord{dynamicanalysisrules::tradeDateForSave(entryTarget.tradeDate, Clock::now().date()),
                                         entryTarget.stockCode, entryTarget.stockName, t, QString(), c, kSource};
     setEntryBusy(true);
     m_saveClient->saveDynamicAnalysis(pendingSave);

@@ -3,12 +3,10 @@
 #include "net/stockrecords.h"
 #include "stock/floatingstockdialog.h"
 
-#include <QDate>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 
 class QDialog;
 class QLineEdit;
@@ -23,9 +21,7 @@ class StockApiClient;
 class DynamicAnalysisDialog final : public FloatingStockDialog {
     Q_OBJECT
 public:
-    // today: the date a manual note without a trade date is saved under.
-    explicit DynamicAnalysisDialog(QWidget *parent = nullptr,
-                                   std::function<QDate()> today = [] { return QDate::currentDate(); });
+    explicit DynamicAnalysisDialog(QWidget *parent = nullptr);
     ~DynamicAnalysisDialog() override;
 
     void setAnalysisData(const QString &code, const QString &name, const QString &tradeDate, const QString &title,
@@ -68,7 +64,6 @@ private:
     QString content;
     QString sourceUrl;
 
-    std::function<QDate()> m_today;
     QPointer<QDialog> entryDialog;
     QLineEdit *entryTitleEdit = nullptr;
     QTextEdit *entryContentEdit = nullptr;

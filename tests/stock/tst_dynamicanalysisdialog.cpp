@@ -1,6 +1,7 @@
 // The abnormal-move dialog filled from the stand-in service, and its manual note entry:
 // the edit link, the stock the note is taken for, validation, refused and timed-out saves.
 
+#include "app/clock.h"
 #include "stock/dynamicanalysisdialog.h"
 #include "stockdialogtestutil.h"
 
@@ -129,7 +130,7 @@ private slots:
     void noteTakesStockWhenOpened()
     {
         QFETCH(bool, moveOn);
-        DynamicAnalysisDialog d(nullptr, [] { return QDate(2026, 12, 19); });
+        DynamicAnalysisDialog d;
         d.setAnalysisData(note());
         QDialog *e = openEntry(d);
         QVERIFY(e);
@@ -156,6 +157,21 @@ private slots:
             QVERIFY(!shown(d).contains(QStringLiteral("发布时间")));
         }
         QVERIFY(messages().isEmpty());
+    }
+
+    void emptyTradeDateIsToday()
+    {
+        Clock::setSource([] { return QDateTime(QDate(2026, 12, 19), QTime(9, 30)); });
+        DynamicAnalysisDialog d;
+        DynamicAnalysisRecord n = note();
+        n.tradeDate.clear();
+        d.setAnalysisData(n);
+        QDialog *e = openEntry(d);
+        fill(e, QStringLiteral("今日标题"), QStringLiteral("今日内容"));
+        ok(e)->click();
+        QVERIFY(testsupport::waitFor([&] { return entryGone(d); }, 3000));
+        Clock::setSource({});
+        QCOMPARE(bodyOf(*server.lastRequestTo(savePath)).value("trade_date").toString(), QStringLiteral("2026-12-19"));
     }
 
     void emptyFieldsRefused_data()
