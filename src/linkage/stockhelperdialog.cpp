@@ -2,6 +2,7 @@
 
 #include "ui_stockhelperdialog.h"
 
+#include "app/appresources.h"
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "linkage/processutils.h"
@@ -10,8 +11,11 @@
 #include "platform/processaccess.h"
 #include "platform/windowsystem.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QSignalBlocker>
+
+#include <utility>
 
 namespace {
 
@@ -37,6 +41,16 @@ QString configText(const QJsonObject &config, const char *key)
     return value.isString() ? value.toString() : QString();
 }
 
+// The boxes speak Chinese whatever translation the system has.
+void nameButtons(QMessageBox *box)
+{
+    const std::pair<QMessageBox::StandardButton, const char *> names[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};
+    for (const auto &name : names)
+        if (QAbstractButton *button = box->button(name.first))
+            button->setText(QString::fromUtf8(name.second));
+}
+
 QString progressText(const QString &program, const QString &version, int step, int count)
 {
     return QStringLiteral("正在自动测试 %1 版本...\n\n当前: [%2]\n进度: %3/%4").arg(program, version).arg(step).arg(count);
@@ -53,6 +67,7 @@ StockHelperDialog::StockHelperDialog(platform::ProcessAccess &processes, platfor
                                      QWidget *parent)
     : QDialog(parent), ui(new Ui_StockHelperDialog), m_processes(processes), m_windows(windows)
 {
+    initAppResources(); // the combo arrows of the style sheet
     stockApiClient = new StockApiClient(this);
     m_saveClient = new StockApiClient(this);
     ui->setupUi(this);
@@ -362,6 +377,7 @@ void StockHelperDialog::autoTestVersions(bool isThs)
                                 QStringLiteral("正在自动测试 %1 版本...\n\n请稍候...").arg(program),
                                 QMessageBox::Cancel, this);
     box->setTextFormat(Qt::PlainText);
+    nameButtons(box);
     box->setText(progressText(program, versions[0].version, 1, versions.size()));
     connect(box, &QMessageBox::finished, this, [this] {
         if (m_auto.running)
@@ -622,6 +638,7 @@ int StockHelperDialog::showBox(QMessageBox::Icon icon, const QString &title, con
 {
     QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, this);
     box->setTextFormat(Qt::PlainText);
+    nameButtons(box);
     const int result = box->exec();
     delete box.data();
     return result;

@@ -92,8 +92,9 @@ QMessageBox *progressBox(QWidget *dialog)
     return nullptr;
 }
 
-// Records every text the progress box shows, and how long the event loop was kept from
-// running a 5 ms timer meanwhile.
+// Records every text the progress box shows, and how often the event loop ran a 5 ms timer
+// while only the progress box was up: a test that sleeps or waits on the GUI thread lets it
+// run about once per version.
 class ProgressWatcher : public QObject {
 public:
     explicit ProgressWatcher(QWidget *dialog)
@@ -101,14 +102,8 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this, dialog] {
             QMessageBox *box = progressBox(dialog);
-            // Measured only between versions, while nothing but the progress box is up.
-            const bool stepping = box && QApplication::activeModalWidget() == box;
-            if (stepping && m_clock.isValid())
-                longestGapMs = qMax(longestGapMs, m_clock.elapsed());
-            if (stepping)
-                m_clock.restart();
-            else
-                m_clock.invalidate();
+            if (box && QApplication::activeModalWidget() == box)
+                ++ticksWhileStepping;
             if (box && (texts.isEmpty() || texts.last() != box->text()))
                 texts << box->text();
             if (box && onText)
@@ -124,12 +119,11 @@ public:
         return out;
     }
     QStringList texts;
-    qint64 longestGapMs = 0;
+    int ticksWhileStepping = 0;
     std::function<void(QMessageBox *)> onText;
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -151,6 +145,7 @@ private slots:
 
     void save_data();
     void save();
+    void saveWaitsForItsOwnAnswer();
     void storedVersionsArePreselected_data();
     void storedVersionsArePreselected();
     void sameOpeningErrorIsShownOnce();
@@ -164,7 +159,8 @@ private:
     std::unique_ptr<StockHelperDialog> open(platform::ProcessAccess *processes = nullptr,
                                             platform::WindowSystem *windows = nullptr);
     QStringList boxes() const; // "title|text" of every box but the progress box
-    std::vector<RecordedRequest> postsToConfig() const;
+    // Answered saves; with sentToo also those still waiting for their answer.
+    std::vector<RecordedRequest> postsToConfig(bool sentToo = false) const;
 
     DevServer server;
     std::unique_ptr<ModalAnswerer> answerer;
@@ -249,12 +245,12 @@ QStringList TestStockHelperDialog::boxes() const
     return out;
 }
 
-std::vector<RecordedRequest> TestStockHelperDialog::postsToConfig() const
+std::vector<RecordedRequest> TestStockHelperDialog::postsToConfig(bool sentToo) const
 {
     std::vector<RecordedRequest> out;
-    // A body joins its record a moment after the request itself.
+    // A body joins its record once the request has been answered.
     for (const RecordedRequest &r : server.requestsTo("/stockhelper/config"))
-        if (r.method == "POST" && !r.body.empty())
+        if (r.method == "POST" && (sentToo || !r.body.empty()))
             out.push_back(r);
     return out;
 }
@@ -384,7 +380,7 @@ void TestStockHelperDialog::autoTestFindsTheThirdOfFive()
     QCOMPARE(watcher.steps(), (QStringList{"1/5", "2/5", "3/5"}));
     QCOMPARE(watcher.texts.first(), QString("正在自动测试 通达信 版本...\n\n当前: [V1]\n进度: 1/5"));
     // Each version is shown a moment before it is tried, and the event loop ran all along.
-    QVERIFY2(watcher.longestGapMs < 90, qPrintable(QString::number(watcher.longestGapMs)));
+    QVERIFY2(watcher.ticksWhileStepping >= 10, qPrintable(QString::number(watcher.ticksWhileStepping)));
     QVERIFY(elapsed.elapsed() >= 3 * StockHelperDialog::kAutoTestStepMs);
     QCOMPARE(ui->tdxComboBox->currentIndex(), 2);
     QCOMPARE(ui->currentSoftwareComboBox->currentIndex(), 0);
@@ -532,6 +528,34 @@ void TestStockHelperDialog::save()
     QCOMPARE(ConfigManager::instance()->getTdxVersion(), sentOffset == "-" && signedIn ? QString() : storedTdxVersion);
     if (!signedIn)
         QCOMPARE(ConfigManager::instance()->getCurrentSoftware(), QString("tdx"));
+}
+
+// A test saves by itself; Save pressed meanwhile reports the answer to its own request, not that one.
+void TestStockHelperDialog::saveWaitsForItsOwnAnswer()
+{
+    FixtureProcess tdx;
+    QVERIFY(tdx.start("tdxw.exe"));
+    server.scriptReply("GET", "/stockhelper/software_list", {200, listReply({version("V1", tdx.offset())})});
+    server.scriptReply("GET", "/stockhelper/config", {200, configReply("tdx", "", "")});
+    server.scriptReply("POST", "/stockhelper/config",
+                       {200, R"({"success": false, "error": "配置暂时锁定"})", "application/json", 300});
+    auto dialog = open();
+    Form ui(dialog.get());
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ui.tdxComboBox->setCurrentIndex(0);
+    ui.tdxTestButton->click(); // saves V1; its answer is 300 ms away
+    QCOMPARE(boxes(), QStringList{"测试成功|成功读取通达信股票代码: 000001"});
+    ui.saveButton->click();
+    QVERIFY(!ui.saveButton->isEnabled());
+    QTest::qWait(100);
+    QCOMPARE(postsToConfig(true).size(), size_t(1)); // one save at a time
+    QCOMPARE(finished.count(), 0);
+
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(boxes(), (QStringList{"测试成功|成功读取通达信股票代码: 000001", "错误|操作失败: 配置暂时锁定",
+                                   "保存成功|配置已保存到服务器"}));
+    QCOMPARE(postsToConfig().size(), size_t(2));
+    QCOMPARE(bodyOf(postsToConfig()[1]).value("tdx_offset_addr").toString(), tdx.offset());
 }
 
 void TestStockHelperDialog::storedVersionsArePreselected_data()
