@@ -4,6 +4,7 @@
 #include "ui_stockanalysiswidget.h"
 
 #include "app/configmanager.h"
+#include "app/thememanager.h"
 #include "stock/stockrules.h"
 
 #include <QFontMetrics>
@@ -57,9 +58,11 @@ void StockAnalysisWidget::resetDisplay()
     ui->companyNameLabel->setTextFormat(Qt::PlainText);
     ui->companyNameLabel->setFont(nameFont());
     ui->regionLabel->clear();
+    // White only on the dark theme: on the light one it would vanish into the background.
+    const QString captionStyle = ThemeManager::instance()->currentTheme() == 1 ? QStringLiteral("color: white;") : QString();
     for (QLabel *label : {ui->industryLabel, ui->businessLabel}) {
         label->setText(QStringLiteral("--"));
-        label->setStyleSheet(QStringLiteral("color: white;"));
+        label->setStyleSheet(captionStyle);
     }
     for (const QString &name : stockrules::resetTextLabels())
         if (auto *label = findChild<QLabel *>(name))

@@ -3,6 +3,7 @@
 
 #include "stockpagefixture.h"
 
+#include "app/thememanager.h"
 #include "net/authmanager.h"
 #include "net/stockapiclient.h"
 
@@ -574,8 +575,19 @@ private slots:
         QCOMPARE(page->badgeWidth(), badge);
     }
 
+    void resetPutsValuesBack_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QString>("captionStyle");
+        QTest::newRow("dark") << 1 << "color: white;";
+        QTest::newRow("light: readable on white") << 0 << "";
+    }
     void resetPutsValuesBack()
     {
+        QFETCH(int, theme);
+        QFETCH(QString, captionStyle);
+        const int before = ThemeManager::instance()->currentTheme();
+        ThemeManager::instance()->setTheme(theme);
         makePage();
         auto *name = child<QLabel>(*page, "companyNameLabel");
         name->setText("<a href='x'>贵州茅台</a>");
@@ -591,6 +603,9 @@ private slots:
         QCOMPARE(child<QLabel>(*page, "firstBoardCountValueLabel")->styleSheet(), QString());
         QCOMPARE(child<QLabel>(*page, "limitupPriceValueLabel")->text(), QStringLiteral("--"));
         QCOMPARE(child<QProgressBar>(*page, "marketActivityProgressBar")->value(), 0);
+        QCOMPARE(child<QLabel>(*page, "industryLabel")->styleSheet(), captionStyle);
+        QCOMPARE(child<QLabel>(*page, "businessLabel")->text(), QStringLiteral("--"));
+        ThemeManager::instance()->setTheme(before);
     }
 
 private:
