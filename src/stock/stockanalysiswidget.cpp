@@ -56,6 +56,8 @@ void StockAnalysisWidget::construct()
         ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
     }
     resumeAtSignIn = autoRefreshEnabled;
+    if (resumeAtSignIn)
+        ui->statusLabel->setText(QStringLiteral("登录后将开启自动刷新"));
 }
 
 StockAnalysisWidget::~StockAnalysisWidget()
@@ -247,8 +249,13 @@ void StockAnalysisWidget::endConfigWait()
 void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 {
     StockApiConfig *stockConfig = StockApiConfig::instance();
-    stockConfig->setTdxOffsetAddr(config.value(QStringLiteral("tdx_offset_addr")).toString());
-    stockConfig->setThsOffsetAddr(config.value(QStringLiteral("ths_offset_addr")).toString());
+    // A program the server knows no offset for keeps the one tested here meanwhile.
+    const QString tdxOffset = config.value(QStringLiteral("tdx_offset_addr")).toString();
+    const QString thsOffset = config.value(QStringLiteral("ths_offset_addr")).toString();
+    if (!tdxOffset.isEmpty())
+        stockConfig->setTdxOffsetAddr(tdxOffset);
+    if (!thsOffset.isEmpty())
+        stockConfig->setThsOffsetAddr(thsOffset);
     stockConfig->setTdxVersion(config.value(QStringLiteral("tdx_version")).toString());
     stockConfig->setThsVersion(config.value(QStringLiteral("ths_version")).toString());
     stockConfig->setCurrentSoftware(config.value(QStringLiteral("current_software")).toString());
@@ -429,9 +436,9 @@ void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
-    QString code = info.basicInfo.stockCode;
+    QString code = stockrules::answerCode(info.basicInfo.stockCode);
     if (code.isEmpty())
-        code = info.limitStats.stockCode;
+        code = stockrules::answerCode(info.limitStats.stockCode);
     // An answer that names no stock can only be taken as the one of the latest query.
     if (code.isEmpty() && !latestQueryAnswered)
         code = requestedCode;

@@ -8,6 +8,15 @@ bool isQueriedCode(const QString &code)
            code.startsWith(QLatin1Char('3')) || code.startsWith(QLatin1String("92"));
 }
 
+QString answerCode(const QString &code)
+{
+    QString digits;
+    for (const QChar c : code)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    return digits;
+}
+
 QString linkageModeName(int mode)
 {
     switch (mode) {

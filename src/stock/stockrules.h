@@ -12,6 +12,10 @@ namespace stockrules {
 // Codes the stock service has data for: those beginning with "6", "0", "3" or "92".
 bool isQueriedCode(const QString &code);
 
+// The code an answer names, as the page compares it with the code it asked for: its digits
+// only, so "600519", "sh600519" and "600519.SH" all name 600519.
+QString answerCode(const QString &code);
+
 // Linkage modes, the index of the mode chooser.
 enum LinkageMode { NoLinkage = 0, TdxToThs = 1, ThsToTdx = 2, TdxToTdx = 3 };
 // The mode's name in the status line ("未知模式" for any other value).

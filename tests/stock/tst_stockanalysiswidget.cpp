@@ -225,17 +225,28 @@ private slots:
         QCOMPARE(fakes->windows.sent.size(), size_t(0));
     }
 
-    void answerWithoutOpeningCodeKeepsTheCode()
+    void answerIsTakenForTheCodeAsked_data()
     {
+        QTest::addColumn<QString>("data");
+        QTest::newRow("opening figures without a code")
+            << R"({"basic_info":{"stock_code":"600519","stock_name":"贵州茅台"},"limit_stats":{},)"
+               R"("opening_data":{"opening_gain":"0.35"}})";
+        QTest::newRow("code with its market") << R"({"basic_info":{"stock_code":"sh600519","stock_name":"贵州茅台"}})";
+        QTest::newRow("code in the statistics only")
+            << R"({"basic_info":{"stock_name":"贵州茅台"},"limit_stats":{"stock_code":"600519"}})";
+    }
+    void answerIsTakenForTheCodeAsked()
+    {
+        QFETCH(QString, data);
         ScriptedReply reply;
-        reply.body = R"({"success":true,"data":{"basic_info":{"stock_code":"600519","stock_name":"贵州茅台"},)"
-                     R"("limit_stats":{},"opening_data":{"opening_gain":"0.35"}}})";
+        reply.body = QString(QStringLiteral(R"({"success":true,"data":)") + data + QLatin1Char('}')).toStdString();
         server.scriptReply("GET", kComprehensive, reply);
         makePage();
         check(true);
         fakes->showTdx("600519");
         page->onStockCodeChanged();
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 600519 综合信息"); }));
+        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QStringLiteral("贵州茅台"));
         server.clearRequests();
         page->onStockCodeChanged();
         page->handleAutoRefresh(); // the code shown is the code asked
@@ -313,6 +324,7 @@ private slots:
     void serverWithoutOffsetSwitchesOff()
     {
         forgetOffsets();
+        StockApiConfig::instance()->setThsOffsetAddr("5274"); // tested here, not yet on the server
         server.scriptReply("GET", kConfig, configReply(""));
         makePage();
         check(true);
@@ -321,6 +333,7 @@ private slots:
         QCOMPARE(answerer->seen().first().text, QStringLiteral("请先在股票助手设置中测试并保存通达信配置"));
         QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
         QCOMPARE(status(*page), QStringLiteral("自动刷新已关闭"));
+        QCOMPARE(StockApiConfig::instance()->thsOffsetAddr(), QStringLiteral("5274"));
         page->onStockCodeChanged();
         QCOMPARE(fakes->processes.reads.size(), size_t(0));
     }
@@ -395,6 +408,7 @@ private slots:
         ConfigManager::instance()->setAutoRefresh(true);
         makePage();
         QVERIFY(child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
+        QCOMPARE(status(*page), QStringLiteral("登录后将开启自动刷新"));
         AuthManager auth;
         page->setAuthManager(&auth);
         QTest::qWait(50);

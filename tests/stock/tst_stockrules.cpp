@@ -31,6 +31,23 @@ private slots:
         QCOMPARE(isQueriedCode(code), queried);
     }
 
+    void answerCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("plain") << "600519" << "600519";
+        QTest::newRow("market prefix") << "sh600519" << "600519";
+        QTest::newRow("market suffix") << "600519.SH" << "600519";
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("no digits") << "ETF" << "";
+    }
+    void answerCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, digits);
+        QCOMPARE(answerCode(code), digits);
+    }
+
     void linkage_data()
     {
         QTest::addColumn<int>("mode");
