@@ -408,6 +408,7 @@ void StockAnalysisWidget::onStockCodeChanged()
     const QString previous = currentStockCode;
     currentStockCode = code;
     currentStockName.clear();
+    forgetBlacklistState();
     ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code));
 
     cachedLimitUpDetail = LimitUpDetailInfo();
@@ -445,8 +446,9 @@ void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo inf
     if (code.isEmpty() || code != currentStockCode || code != requestedCode)
         return;
     latestQueryAnswered = true;
-    if (info.basicInfo.stockCode.isEmpty())
-        info.basicInfo.stockCode = code;
+    // The panels take the code on screen as the answer's: a code with its market ("sh600519")
+    // would make the next tick see a change.
+    info.basicInfo.stockCode = code;
 
     updateBasicInfo(info.basicInfo);
     onLimitStatsReceived(info.limitStats);

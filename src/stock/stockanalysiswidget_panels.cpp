@@ -8,7 +8,9 @@
 #include "net/authmanager.h"
 #include "net/stockapiclient.h"
 #include "news/speechmanager.h"
+#include "stock/dynamicanalysisdialog.h"
 #include "stock/stockpanelrules.h"
+#include "stock/themestocksdialog.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -18,17 +20,6 @@ using namespace stockpanelrules;
 namespace {
 
 constexpr int kSpokenNameMaxAgeSecs = 3;
-
-// The floating theme and abnormal-move dialogs are the page's children; found by class so
-// that the panels need none of their headers.
-bool dialogShown(const QObject *page, const char *className)
-{
-    for (QObject *child : page->children())
-        if (child->inherits(className))
-            if (auto *dialog = qobject_cast<QWidget *>(child); dialog && dialog->isVisible())
-                return true;
-    return false;
-}
 
 void prepareNameLabel(QLabel *label, int pointSize)
 {
@@ -72,9 +63,9 @@ void StockAnalysisWidget::applyLook(QLabel *label, const Look &look)
 
 void StockAnalysisWidget::refreshOpenStockDialogs(const QString &code)
 {
-    if (dialogShown(this, "ThemeStocksDialog"))
+    if (themeStocksDialog && themeStocksDialog->isVisible())
         stockApiClient->getThemeStocks(code);
-    if (dialogShown(this, "DynamicAnalysisDialog"))
+    if (dynamicAnalysisDialog && dynamicAnalysisDialog->isVisible())
         stockApiClient->getDynamicAnalysis(code, QString());
 }
 

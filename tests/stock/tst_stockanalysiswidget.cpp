@@ -258,7 +258,7 @@ private slots:
         fakes->showTdx("600519");
         page->onStockCodeChanged();
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 600519 综合信息"); }));
-        QCOMPARE(child<QLabel>(*page, "companyNameLabel")->text(), QStringLiteral("贵州茅台"));
+        QCOMPARE(shownName(*page), QStringLiteral("贵州茅台 600519"));
         server.clearRequests();
         page->onStockCodeChanged();
         page->handleAutoRefresh(); // the code shown is the code asked
