@@ -110,85 +110,90 @@ void ApiClient::setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
 // --- news, keywords, health ---
 
-void ApiClient::getNewsList(const QString &requestType, const QueryItems &query)
+quint64 ApiClient::getNewsList(const QString &requestType, const QueryItems &query, int maxItems)
 {
-    makeRequest(requestType, kNewsPath + QLatin1Char('?') + encodeQuery(query), QStringLiteral("GET"));
+    return makeRequest(requestType, kNewsPath + QLatin1Char('?') + encodeQuery(query), QStringLiteral("GET"),
+                       QJsonObject(), maxItems);
 }
 
-void ApiClient::getNews(int page, int limit, const QString &keyword)
+quint64 ApiClient::getNews(int page, int limit, const QString &keyword)
 {
     QueryItems q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
     if (!keyword.isEmpty())
         q.append({QStringLiteral("keyword"), keyword});
-    getNewsList(QStringLiteral("getNews"), q);
+    return getNewsList(QStringLiteral("getNews"), q, limit);
 }
 
-void ApiClient::getNewsAfterId(const QString &sinceId, int limit)
+quint64 ApiClient::getNewsAfterId(const QString &sinceId, int limit)
 {
-    getNewsList(QStringLiteral("getNewsAfterId"),
-                {{QStringLiteral("limit"), QString::number(limit)}, {QStringLiteral("since_id"), sinceId}});
+    return getNewsList(QStringLiteral("getNewsAfterId"),
+                       {{QStringLiteral("limit"), QString::number(limit)}, {QStringLiteral("since_id"), sinceId}},
+                       limit);
 }
 
-void ApiClient::getNewsAfterTime(const QDateTime &since, int limit)
+quint64 ApiClient::getNewsAfterTime(const QDateTime &since, int limit)
 {
-    getNewsList(QStringLiteral("getNewsAfterTime"),
-                {{QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("since_timestamp"), QString::number(since.toSecsSinceEpoch())}});
+    return getNewsList(QStringLiteral("getNewsAfterTime"),
+                       {{QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("since_timestamp"), QString::number(since.toSecsSinceEpoch())}},
+                       limit);
 }
 
-void ApiClient::getSelectedNews(int page, int limit)
+quint64 ApiClient::getSelectedNews(int page, int limit)
 {
-    getNewsList(QStringLiteral("getSelectedNews"),
-                {{QStringLiteral("page"), QString::number(page)},
-                 {QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("selected_only"), QStringLiteral("true")}});
+    return getNewsList(QStringLiteral("getSelectedNews"),
+                       {{QStringLiteral("page"), QString::number(page)},
+                        {QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("selected_only"), QStringLiteral("true")}},
+                       limit);
 }
 
-void ApiClient::getInteractivePlatformNews(int page, int limit)
+quint64 ApiClient::getInteractivePlatformNews(int page, int limit)
 {
-    getNewsList(QStringLiteral("getInteractivePlatformNews"),
-                {{QStringLiteral("page"), QString::number(page)},
-                 {QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("interactive_platform_only"), QStringLiteral("true")}});
+    return getNewsList(QStringLiteral("getInteractivePlatformNews"),
+                       {{QStringLiteral("page"), QString::number(page)},
+                        {QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("interactive_platform_only"), QStringLiteral("true")}},
+                       limit);
 }
 
-void ApiClient::searchNews(const QString &keyword)
+quint64 ApiClient::searchNews(const QString &keyword)
 {
-    getNewsList(QStringLiteral("searchNews"),
-                {{QStringLiteral("keyword"), keyword}, {QStringLiteral("limit"), QStringLiteral("100")}});
+    return getNewsList(QStringLiteral("searchNews"),
+                       {{QStringLiteral("keyword"), keyword}, {QStringLiteral("limit"), QStringLiteral("100")}}, 100);
 }
 
-void ApiClient::getKeywords()
+quint64 ApiClient::getKeywords()
 {
-    makeRequest(QStringLiteral("getKeywords"), QStringLiteral("newsapi/keywords"), QStringLiteral("GET"));
+    return makeRequest(QStringLiteral("getKeywords"), QStringLiteral("newsapi/keywords"), QStringLiteral("GET"));
 }
 
-void ApiClient::addKeyword(const QString &keyword, bool isActive, bool isSelected)
+quint64 ApiClient::addKeyword(const QString &keyword, bool isActive, bool isSelected)
 {
-    makeRequest(QStringLiteral("addKeyword"), QStringLiteral("newsapi/keywords"), QStringLiteral("POST"),
+    return makeRequest(QStringLiteral("addKeyword"), QStringLiteral("newsapi/keywords"), QStringLiteral("POST"),
                 {{QStringLiteral("keyword"), keyword},
                  {QStringLiteral("is_active"), isActive},
                  {QStringLiteral("is_selected"), isSelected}});
 }
 
-void ApiClient::updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected)
+quint64 ApiClient::updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected)
 {
-    makeRequest(QStringLiteral("updateKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
+    return makeRequest(QStringLiteral("updateKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
                 QStringLiteral("PUT"),
                 {{QStringLiteral("keyword"), keyword},
                  {QStringLiteral("is_active"), isActive},
                  {QStringLiteral("is_selected"), isSelected}});
 }
 
-void ApiClient::deleteKeyword(int keywordId)
+quint64 ApiClient::deleteKeyword(int keywordId)
 {
-    makeRequest(QStringLiteral("deleteKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
+    return makeRequest(QStringLiteral("deleteKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
                 QStringLiteral("DELETE"));
 }
 
-void ApiClient::healthCheck()
+quint64 ApiClient::healthCheck()
 {
-    makeRequest(QStringLiteral("healthCheck"), QStringLiteral("newsapi/health"), QStringLiteral("GET"));
+    return makeRequest(QStringLiteral("healthCheck"), QStringLiteral("newsapi/health"), QStringLiteral("GET"));
 }
 
 // --- account requests ---
@@ -274,8 +279,8 @@ void ApiClient::resetPassword(const QString &email, const QString &verificationC
 
 // --- sending ---
 
-void ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
-                            const QJsonObject &body)
+quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
+                               const QJsonObject &body, int maxItems)
 {
     QNetworkRequest request(QUrl(m_baseUrl + path, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -306,34 +311,74 @@ void ApiClient::makeRequest(const QString &requestType, const QString &path, con
     if (!reply) {
         m_failedRequestType = requestType;
         emit networkError(QStringLiteral("无法创建网络请求"));
-        return;
+        return 0;
     }
 
     Pending pending;
     pending.requestType = requestType;
+    pending.id = ++m_nextId;
+    pending.maxItems = maxItems;
     pending.timer = new QTimer(reply);
     pending.timer->setSingleShot(true);
     connect(pending.timer, &QTimer::timeout, this, [this, reply] { handleTimeout(reply); });
     m_pending.insert(reply, pending);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply](qint64 received, qint64 total) { watchSize(reply, received, total); });
     pending.timer->start(m_timeoutMs);
+    return pending.id;
 }
 
 // --- replies ---
+
+namespace {
+
+// Names the request being reported for the length of one handler.
+class Reporting {
+public:
+    Reporting(quint64 &slot, quint64 id)
+        : m_slot(slot)
+        , m_saved(slot)
+    {
+        m_slot = id;
+    }
+    ~Reporting() { m_slot = m_saved; }
+    Reporting(const Reporting &) = delete;
+    Reporting &operator=(const Reporting &) = delete;
+
+private:
+    quint64 &m_slot;
+    quint64 m_saved;
+};
+
+} // namespace
+
+void ApiClient::watchSize(QNetworkReply *reply, qint64 received, qint64 total)
+{
+    auto it = m_pending.find(reply);
+    if (it == m_pending.end() || it->tooLarge)
+        return;
+    if (received <= kMaxReplyBytes && total <= kMaxReplyBytes)
+        return;
+    // Refused before it fills the memory; the abort reports it as a failure.
+    it->tooLarge = true;
+    reply->abort();
+}
 
 void ApiClient::handleTimeout(QNetworkReply *reply)
 {
     if (!m_pending.contains(reply))
         return;
-    m_timedOutType = m_pending.value(reply).requestType;
+    const Pending pending = m_pending.value(reply);
+    m_timedOutType = pending.requestType;
     // The abort reports OperationCanceledError at once; processError counts it.
     reply->abort();
     if (m_pending.contains(reply)) {
         // The transport had already finished; treat it as cancelled all the same.
-        const QString type = m_pending.value(reply).requestType;
-        processError(reply, QNetworkReply::OperationCanceledError, type);
+        processError(reply, QNetworkReply::OperationCanceledError, pending.requestType);
     }
+    const Reporting reporting(m_reportingId, pending.id);
     m_failedRequestType = m_timedOutType;
     emit networkError(QStringLiteral("请求超时"));
 }
@@ -353,10 +398,17 @@ void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError e
     const Pending pending = m_pending.take(reply);
     if (pending.timer)
         pending.timer->stop();
+    const Reporting reporting(m_reportingId, pending.id);
     m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
                << reply->errorString();
+
+    if (pending.tooLarge) {
+        reply->deleteLater();
+        emit errorOccurred(QStringLiteral("服务器回复过大 (超过 %1 MB)，已拒绝").arg(kMaxReplyBytes / (1024 * 1024)));
+        return;
+    }
 
     if (error == QNetworkReply::OperationCanceledError) {
         ++m_consecutiveFailures;
@@ -431,6 +483,7 @@ void ApiClient::handleNetworkReply()
     if (status >= 400)
         return;
     m_consecutiveFailures = 0;
+    const Reporting reporting(m_reportingId, pending.id);
 
     const QString &type = pending.requestType;
     const QByteArray body = reply->readAll();
@@ -454,7 +507,11 @@ void ApiClient::handleNetworkReply()
     }
     const QJsonObject root = doc.object();
     m_failedRequestType = type; // for a failure the reply itself reports
-    dispatchReply(reply, type, root);
+    const QString failure = listFailure(type, root);
+    if (!failure.isEmpty())
+        emit errorOccurred(failure);
+    else
+        dispatchReply(reply, pending, root);
 
     const QString token = newsjson::extractSessionToken(root);
     if (!token.isEmpty() && token != m_sessionToken) {
@@ -468,10 +525,45 @@ void ApiClient::handleNetworkReply()
     }
 }
 
-void ApiClient::dispatchReply(QNetworkReply *reply, const QString &type, const QJsonObject &root)
+QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
 {
+    const bool newsList = type == QLatin1String("getNews") || type == QLatin1String("getNewsAfterTime")
+                          || type == QLatin1String("getNewsAfterId") || type == QLatin1String("searchNews")
+                          || type == QLatin1String("getSelectedNews")
+                          || type == QLatin1String("getInteractivePlatformNews");
+    if (!newsList && type != QLatin1String("getKeywords"))
+        return QString();
+    const QJsonValue success = root.value(QLatin1String("success"));
+    if (!success.isUndefined() && success != QJsonValue(true)) {
+        for (const char *key : {"error", "message"}) {
+            const QString text = root.value(QLatin1String(key)).toString();
+            if (!text.isEmpty())
+                return QStringLiteral("服务器返回失败: %1").arg(text);
+        }
+        return QStringLiteral("服务器返回失败");
+    }
     const QJsonValue data = root.value(QLatin1String("data"));
-    const auto newsList = [&] { return newsjson::parseNewsList(data.toObject().value(QLatin1String("news")).toArray()); };
+    const QJsonValue list = newsList ? data.toObject().value(QLatin1String("news")) : data;
+    if (!list.isArray())
+        return QStringLiteral("数据格式错误: 回复中没有列表");
+    // A bad element among good ones is skipped; a list with nothing readable is no list.
+    const QJsonArray array = list.toArray();
+    if (array.isEmpty())
+        return QString();
+    for (const QJsonValue &v : array) {
+        if (v.isObject())
+            return QString();
+    }
+    return QStringLiteral("数据格式错误: 列表中没有可读的条目");
+}
+
+void ApiClient::dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root)
+{
+    const QString &type = pending.requestType;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    const auto newsList = [&] {
+        return newsjson::parseNewsList(data.toObject().value(QLatin1String("news")).toArray(), pending.maxItems);
+    };
     const auto total = [&] {
         return data.toObject().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
     };
