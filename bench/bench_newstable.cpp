@@ -3,7 +3,7 @@
 // into a full table, the full load of 200, and a side-tab fill of 100 rows.
 
 #include "news/customtablewidget.h"
-#include "news/velarixapp_table.h"
+#include "news/newstable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

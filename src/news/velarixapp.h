@@ -3,7 +3,7 @@
 #include "app/appconfig.h"
 #include "net/authmanager.h"
 #include "net/newsdata.h"
-#include "news/velarixapp_rules.h"
+#include "news/newsrules.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -221,7 +221,7 @@ private:
     QList<NewsData> interactivePlatformNews;
     QList<NewsData> selectedNews;
     QList<NewsData> searchResults;
-    velarixrules::AnnouncedIds announcedIds;
+    newsrules::AnnouncedIds announcedIds;
     SpeechManager *speechManager = nullptr;
     SoundReminder *soundReminder = nullptr;
     AutoStartManager *autoStartManager = nullptr;

@@ -4,7 +4,7 @@
 
 #include "ui_velarixapp.h"
 
-#include "news/velarixapp_table.h"
+#include "news/newstable.h"
 
 #include <QDesktopServices>
 #include <QScrollBar>

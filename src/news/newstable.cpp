@@ -1,7 +1,7 @@
-#include "velarixapp_table.h"
+#include "newstable.h"
 
 #include "news/sortabletablewidgetitem.h"
-#include "news/velarixapp_rules.h"
+#include "news/newsrules.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -109,7 +109,7 @@ QTableWidgetItem *trimmedTitleItem(const NewsData &news)
 {
     const QString title = news.title.trimmed();
     auto *item = new QTableWidgetItem(
-        title.isEmpty() ? QStringLiteral("(无标题)") : velarixrules::cutText(title, velarixrules::kTableTitleLength));
+        title.isEmpty() ? QStringLiteral("(无标题)") : newsrules::cutText(title, newsrules::kTableTitleLength));
     item->setToolTip(news.title.isEmpty() ? QStringLiteral("无标题") : news.title);
     return item;
 }
@@ -124,7 +124,7 @@ QTableWidgetItem *centred(QTableWidgetItem *item)
 // time itself: its "MM-dd" text would put January before December.
 void setSideRow(QTableWidget *table, int row, const NewsData &news, SideTable kind, bool dark)
 {
-    auto *time = new SortableTableWidgetItem(velarixrules::formatNewsTime(news.publishTime));
+    auto *time = new SortableTableWidgetItem(newsrules::formatNewsTime(news.publishTime));
     time->setData(Qt::UserRole, news.publishTime);
     time->setData(Qt::UserRole + 1, QVariant::fromValue(news));
     table->setItem(row, 0, kind == SideTable::InteractivePlatform ? time : centred(time));
@@ -197,7 +197,7 @@ void colourMatched(QTableWidgetItem *item, bool darkMode)
 
 QTableWidgetItem *titleItem(const NewsData &news, bool darkMode)
 {
-    auto *item = new SortableTableWidgetItem(velarixrules::cutText(news.title, velarixrules::kTableTitleLength));
+    auto *item = new SortableTableWidgetItem(newsrules::cutText(news.title, newsrules::kTableTitleLength));
     item->setData(Qt::UserRole, news.hasKeywords ? QVariant(qint64(news.publishTime.toSecsSinceEpoch()))
                                                  : QVariant(qint64(0)));
     // The table's own tooltip window shows it as plain text.
@@ -259,7 +259,7 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
 {
     if (incoming.isEmpty())
         return {};
-    const QList<NewsData> fresh = velarixrules::freshItems(knownIds, incoming);
+    const QList<NewsData> fresh = newsrules::freshItems(knownIds, incoming);
     if (fresh.isEmpty())
         return fresh;
     for (const NewsData &item : fresh)
