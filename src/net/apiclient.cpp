@@ -2,6 +2,8 @@
 
 #include "app/configmanager.h"
 
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,6 +12,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -35,6 +38,13 @@ QByteArray headerValue(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+bool isNewsList(const QString &type)
+{
+    return type == QLatin1String("getNews") || type == QLatin1String("getNewsAfterTime")
+           || type == QLatin1String("getNewsAfterId") || type == QLatin1String("searchNews")
+           || type == QLatin1String("getSelectedNews") || type == QLatin1String("getInteractivePlatformNews");
 }
 
 bool isKeywordChange(const QString &type)
@@ -498,6 +508,10 @@ void ApiClient::handleNetworkReply()
             return;
         }
     }
+    if (isNewsList(type)) {
+        readListAway(pending, body);
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -512,8 +526,80 @@ void ApiClient::handleNetworkReply()
         emit errorOccurred(failure);
     else
         dispatchReply(reply, pending, root);
+    adoptReplyToken(type, newsjson::extractSessionToken(root));
+}
 
-    const QString token = newsjson::extractSessionToken(root);
+struct ApiClient::ReadList {
+    QString parseError;
+    QString failure;
+    QList<NewsData> news;
+    int total = 0;
+    QString token;
+};
+
+void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
+{
+    QFutureInterface<ReadList> promise;
+    promise.reportStarted();
+    // A child of the client: once the client is gone, nothing of it runs for this reply.
+    auto *watcher = new QFutureWatcher<ReadList>(this);
+    ++m_reading;
+    connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, pending] {
+        --m_reading;
+        const ReadList read = watcher->future().result();
+        watcher->deleteLater();
+        answerList(pending, read);
+    });
+    watcher->setFuture(promise.future());
+    const QString type = pending.requestType;
+    const int maxItems = pending.maxItems;
+    QThreadPool::globalInstance()->start([promise, body, type, maxItems]() mutable {
+        ReadList read;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            read.parseError = parseError.errorString();
+        } else {
+            const QJsonObject root = doc.object();
+            read.failure = listFailure(type, root);
+            const QJsonObject data = root.value(QLatin1String("data")).toObject();
+            if (read.failure.isEmpty()) {
+                read.news = newsjson::parseNewsList(data.value(QLatin1String("news")).toArray(), maxItems);
+                read.total = data.value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
+            }
+            read.token = newsjson::extractSessionToken(root);
+        }
+        promise.reportResult(read);
+        promise.reportFinished();
+    });
+}
+
+void ApiClient::answerList(const Pending &pending, const ReadList &read)
+{
+    const Reporting reporting(m_reportingId, pending.id);
+    const QString &type = pending.requestType;
+    m_failedRequestType = type;
+    if (!read.parseError.isEmpty()) {
+        emit errorOccurred(QStringLiteral("JSON解析错误: %1").arg(read.parseError));
+        return;
+    }
+    if (!read.failure.isEmpty())
+        emit errorOccurred(read.failure);
+    else if (type == QLatin1String("getNews"))
+        emit newsReceived(read.news, read.total);
+    else if (type == QLatin1String("getNewsAfterTime") || type == QLatin1String("getNewsAfterId"))
+        emit incrementalNewsReceived(read.news);
+    else if (type == QLatin1String("searchNews"))
+        emit newsSearchResult(read.news, read.total);
+    else if (type == QLatin1String("getSelectedNews"))
+        emit selectedNewsReceived(read.news, read.total);
+    else if (type == QLatin1String("getInteractivePlatformNews"))
+        emit interactivePlatformNewsReceived(read.news, read.total);
+    adoptReplyToken(type, read.token);
+}
+
+void ApiClient::adoptReplyToken(const QString &type, const QString &token)
+{
     if (!token.isEmpty() && token != m_sessionToken) {
         m_sessionToken = token;
         saveSessionToken();
@@ -527,10 +613,7 @@ void ApiClient::handleNetworkReply()
 
 QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
 {
-    const bool newsList = type == QLatin1String("getNews") || type == QLatin1String("getNewsAfterTime")
-                          || type == QLatin1String("getNewsAfterId") || type == QLatin1String("searchNews")
-                          || type == QLatin1String("getSelectedNews")
-                          || type == QLatin1String("getInteractivePlatformNews");
+    const bool newsList = isNewsList(type);
     if (!newsList && type != QLatin1String("getKeywords"))
         return QString();
     const QJsonValue success = root.value(QLatin1String("success"));
@@ -559,26 +642,10 @@ QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
 
 void ApiClient::dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root)
 {
+    // The news lists are answered by answerList.
     const QString &type = pending.requestType;
     const QJsonValue data = root.value(QLatin1String("data"));
-    const auto newsList = [&] {
-        return newsjson::parseNewsList(data.toObject().value(QLatin1String("news")).toArray(), pending.maxItems);
-    };
-    const auto total = [&] {
-        return data.toObject().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
-    };
-
-    if (type == QLatin1String("getNews")) {
-        emit newsReceived(newsList(), total());
-    } else if (type == QLatin1String("getNewsAfterTime") || type == QLatin1String("getNewsAfterId")) {
-        emit incrementalNewsReceived(newsList());
-    } else if (type == QLatin1String("searchNews")) {
-        emit newsSearchResult(newsList(), total());
-    } else if (type == QLatin1String("getSelectedNews")) {
-        emit selectedNewsReceived(newsList(), total());
-    } else if (type == QLatin1String("getInteractivePlatformNews")) {
-        emit interactivePlatformNewsReceived(newsList(), total());
-    } else if (type == QLatin1String("getKeywords")) {
+    if (type == QLatin1String("getKeywords")) {
         emit keywordsReceived(newsjson::parseKeywordList(data.toArray()));
     } else if (type == QLatin1String("addKeyword")) {
         emit keywordAdded(newsjson::parseKeywordData(data.toObject()));

@@ -49,7 +49,8 @@ public:
     static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
     // Timed-out requests since the last good reply.
     int consecutiveFailures() const { return m_consecutiveFailures; }
-    int pendingRequestCount() const { return m_pending.size(); }
+    // Requests sent and not yet answered, those whose reply is still being read included.
+    int pendingRequestCount() const { return m_pending.size() + m_reading; }
 
     // Each returns the request's id (0 when none could be sent), the one requestId() names
     // in the signal that answers it.
@@ -146,6 +147,12 @@ private:
     void handleTimeout(QNetworkReply *reply);
     void processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType);
     void dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root);
+    // A news list is read off the GUI thread: however the server built it, the window
+    // keeps answering. The answer goes out when it is read, by its request.
+    struct ReadList;
+    void readListAway(const Pending &pending, const QByteArray &body);
+    void answerList(const Pending &pending, const ReadList &read);
+    void adoptReplyToken(const QString &requestType, const QString &token);
     // The (success, message) answer of an account request; false when the type has none.
     bool emitAccountAnswer(const QString &requestType, bool success, const QString &message);
     void saveSessionToken();
@@ -164,4 +171,5 @@ private:
     int m_consecutiveFailures = 0;
     quint64 m_nextId = 0;
     quint64 m_reportingId = 0;
+    int m_reading = 0;
 };
