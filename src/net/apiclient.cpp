@@ -1,6 +1,7 @@
 #include "apiclient.h"
 
 #include "app/configmanager.h"
+#include "net/requestkit.h"
 
 #include <QFutureInterface>
 #include <QFutureWatcher>
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -31,13 +31,6 @@ QString encodeQuery(const QList<QPair<QString, QString>> &items)
                + QString::fromLatin1(QUrl::toPercentEncoding(item.second));
     }
     return out;
-}
-
-// A null array would drop the header; an empty value is still sent.
-QByteArray headerValue(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return bytes.isNull() ? QByteArray("") : bytes;
 }
 
 bool isNewsList(const QString &type)
@@ -91,11 +84,7 @@ ApiClient::~ApiClient()
     // its owner may be too, so nothing of it may run or be emitted for these replies.
     const auto replies = m_pending.keys();
     m_pending.clear();
-    for (QNetworkReply *reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    requestkit::dropReplies(replies, this);
 }
 
 void ApiClient::setBaseUrl(const QString &url)
@@ -292,20 +281,18 @@ void ApiClient::resetPassword(const QString &email, const QString &verificationC
 quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
                                const QJsonObject &body, int maxItems)
 {
-    QNetworkRequest request(QUrl(m_baseUrl + path, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("User-Agent", "VelarixApp/2.0");
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(m_baseUrl, path));
     if (!m_sessionToken.isEmpty()) {
-        request.setRawHeader("X-Session-Token", headerValue(m_sessionToken));
+        requestkit::setHeader(request, "X-Session-Token", m_sessionToken);
     } else {
         if (!m_apiKey.isEmpty())
-            request.setRawHeader("X-API-Key", headerValue(m_apiKey));
+            requestkit::setHeader(request, "X-API-Key", m_apiKey);
         if (!m_deviceId.isEmpty()) {
-            request.setRawHeader("X-Device-ID", headerValue(m_deviceId));
-            request.setRawHeader("X-Device-Name", headerValue(m_deviceName));
-            request.setRawHeader("X-Device-Type", headerValue(m_deviceType));
-            request.setRawHeader("X-OS-Info", headerValue(m_osInfo));
-            request.setRawHeader("X-App-Version", headerValue(m_appVersion));
+            requestkit::setHeader(request, "X-Device-ID", m_deviceId);
+            requestkit::setHeader(request, "X-Device-Name", m_deviceName);
+            requestkit::setHeader(request, "X-Device-Type", m_deviceType);
+            requestkit::setHeader(request, "X-OS-Info", m_osInfo);
+            requestkit::setHeader(request, "X-App-Version", m_appVersion);
         }
     }
 
@@ -328,15 +315,12 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
     pending.requestType = requestType;
     pending.id = ++m_nextId;
     pending.maxItems = maxItems;
-    pending.timer = new QTimer(reply);
-    pending.timer->setSingleShot(true);
-    connect(pending.timer, &QTimer::timeout, this, [this, reply] { handleTimeout(reply); });
     m_pending.insert(reply, pending);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply](qint64 received, qint64 total) { watchSize(reply, received, total); });
-    pending.timer->start(m_timeoutMs);
+    requestkit::abortAfter(reply, m_timeoutMs);
     return pending.id;
 }
 
@@ -376,23 +360,6 @@ void ApiClient::watchSize(QNetworkReply *reply, qint64 received, qint64 total)
     reply->abort();
 }
 
-void ApiClient::handleTimeout(QNetworkReply *reply)
-{
-    if (!m_pending.contains(reply))
-        return;
-    const Pending pending = m_pending.value(reply);
-    m_timedOutType = pending.requestType;
-    // The abort reports OperationCanceledError at once; processError counts it.
-    reply->abort();
-    if (m_pending.contains(reply)) {
-        // The transport had already finished; treat it as cancelled all the same.
-        processError(reply, QNetworkReply::OperationCanceledError, pending.requestType);
-    }
-    const Reporting reporting(m_reportingId, pending.id);
-    m_failedRequestType = m_timedOutType;
-    emit networkError(QStringLiteral("请求超时"));
-}
-
 void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 {
     if (error == QNetworkReply::NoError)
@@ -406,8 +373,6 @@ void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType)
 {
     const Pending pending = m_pending.take(reply);
-    if (pending.timer)
-        pending.timer->stop();
     const Reporting reporting(m_reportingId, pending.id);
     m_failedRequestType = requestType;
 
@@ -427,6 +392,10 @@ void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError e
                                   .arg(m_consecutiveFailures)
                                   .arg(m_baseUrl));
         reply->deleteLater();
+        if (requestkit::timedOut(reply)) {
+            m_failedRequestType = requestType;
+            emit networkError(QStringLiteral("请求超时"));
+        }
         return;
     }
 
@@ -486,8 +455,6 @@ void ApiClient::handleNetworkReply()
         return;
     }
     const Pending pending = m_pending.take(reply);
-    if (pending.timer)
-        pending.timer->stop();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)

@@ -5,6 +5,7 @@
 // requests may be in flight: each reply carries its own request type and its own time-out.
 
 #include "net/newsdata.h"
+#include "net/requestkit.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <QString>
 
 class QNetworkAccessManager;
-class QTimer;
 
 class ApiClient : public QObject {
     Q_OBJECT
@@ -85,7 +85,7 @@ public slots:
                       const QString &password);
     void loginUser(const QString &username, const QString &password, const QString &deviceName = QString(),
                    const QString &deviceType = QStringLiteral("desktop"), const QString &osInfo = QString(),
-                   const QString &appVersion = QStringLiteral("2.0.1"));
+                   const QString &appVersion = requestkit::appVersion());
     void resetPassword(const QString &email, const QString &verificationCode, const QString &newPassword);
 
 signals:
@@ -127,14 +127,12 @@ private slots:
 
 private:
     QString m_failedRequestType;
-    QString m_timedOutType;
     using QueryItems = QList<QPair<QString, QString>>;
     struct Pending {
         QString requestType;
         quint64 id = 0;
         int maxItems = 0;        // a news page never brings more than was asked for
         bool tooLarge = false;   // refused while downloading
-        QTimer *timer = nullptr; // child of the reply
     };
 
     quint64 makeRequest(const QString &requestType, const QString &path, const QString &method,
@@ -144,7 +142,6 @@ private:
     // The text of a news or keyword reply that says it failed, or is not the list it must be;
     // empty for a good one.
     static QString listFailure(const QString &requestType, const QJsonObject &root);
-    void handleTimeout(QNetworkReply *reply);
     void processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType);
     void dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root);
     // A news list is read off the GUI thread: however the server built it, the window
@@ -164,7 +161,7 @@ private:
     QString m_deviceName;
     QString m_deviceType = QStringLiteral("desktop");
     QString m_osInfo;
-    QString m_appVersion = QStringLiteral("2.0.1");
+    QString m_appVersion = requestkit::appVersion();
     QString m_sessionToken;
     int m_timeoutMs = 10000;
     QHash<QNetworkReply *, Pending> m_pending;
