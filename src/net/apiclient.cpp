@@ -282,6 +282,9 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
                                const QJsonObject &body, int maxItems)
 {
     QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(m_baseUrl, path));
+    // Uncompressed: a small compressed body could unpack to any size in one piece, out of
+    // reach of the size bound below.
+    requestkit::setHeader(request, "Accept-Encoding", QStringLiteral("identity"));
     if (!m_sessionToken.isEmpty()) {
         requestkit::setHeader(request, "X-Session-Token", m_sessionToken);
     } else {
@@ -318,6 +321,10 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
     m_pending.insert(reply, pending);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
+    // Refused as soon as the announced size is known, else once the bytes pass the bound.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        watchSize(reply, 0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply](qint64 received, qint64 total) { watchSize(reply, received, total); });
     requestkit::abortAfter(reply, m_timeoutMs);
