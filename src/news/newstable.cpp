@@ -289,9 +289,18 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
         const QTableWidgetItem *item = table->item(row, 0);
         byTime = item && item->data(Qt::UserRole).toDateTime().isValid();
     }
-    // Placed against the rows already there; unordered tables take them on top.
-    for (NewRow &r : rows)
-        r.place = !ordered ? 0 : byTime ? placeByTime(table, r, order) : placeOf(table, r.key(column), column, order);
+    // Placed against the rows already there; unordered tables take them on top. News
+    // newer than the top row (nearly always all of them) need no search.
+    const bool newestFirst = byTime && order == Qt::DescendingOrder && table->rowCount() > 0;
+    const qint64 topKey = newestFirst ? timeKeyOf(table->item(0, 0)) : 0;
+    for (NewRow &r : rows) {
+        if (!ordered)
+            r.place = 0;
+        else if (newestFirst && r.timeKey > topKey)
+            r.place = 0;
+        else
+            r.place = byTime ? placeByTime(table, r, order) : placeOf(table, r.key(column), column, order);
+    }
     if (byTime) {
         std::stable_sort(rows.begin(), rows.end(), [order](const NewRow &a, const NewRow &b) {
             if (a.place != b.place)
