@@ -4,6 +4,7 @@
 #include "news/newsrules.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextBrowser>
 
@@ -396,8 +397,10 @@ void setupSideTable(QTableWidget *table, SideTable kind)
     table->setSortingEnabled(true);
     table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // The time cell holds two short lines ("MM-dd", "hh:mm").
-    const int twoLines = 2 * table->fontMetrics().lineSpacing() + 4;
+    // The time cell holds two short lines ("MM-dd", "hh:mm"), with the cell's margins
+    // (a line that does not fit makes the one above it end in "…").
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, table) + 1) + 6;
+    const int twoLines = 2 * table->fontMetrics().lineSpacing() + margins;
     fixRowHeight(table, qMax(kSideRowHeight, twoLines));
     switch (kind) {
     case SideTable::InteractivePlatform:
