@@ -105,6 +105,7 @@ class DialogTest : public QObject {
 protected:
     std::unique_ptr<Service> svc;
     std::unique_ptr<testsupport::ModalAnswerer> answerer;
+    QList<Qt::TextFormat> boxFormats;
 
     void startService()
     {
@@ -123,6 +124,18 @@ protected:
         if (withAuth)
             dlg->setAuthManager(svc->auth.get());
         return dlg;
+    }
+
+    // From now on, the text format of each message box shown (it is answered as before).
+    const QList<Qt::TextFormat> &recordBoxFormats()
+    {
+        boxFormats.clear();
+        answerer->setHandler([this](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                boxFormats << box->textFormat();
+            return false;
+        });
+        return boxFormats;
     }
 
     // A code request for email that the dialog refuses with message, sending nothing.

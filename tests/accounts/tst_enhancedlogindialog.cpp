@@ -369,12 +369,7 @@ private slots:
         ScriptedReply reply;
         reply.body = body.toStdString();
         svc->server.scriptReply("POST", path.toStdString(), reply);
-        QList<Qt::TextFormat> formats;
-        answerer->setHandler([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                formats << box->textFormat();
-            return false;
-        });
+        const QList<Qt::TextFormat> &formats = recordBoxFormats();
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("demo@example.com"));
         child<QPushButton>(dlg.get(), path.endsWith(QLatin1String("login")) ? "emailLoginButton" : "sendCodeButton")

@@ -245,12 +245,7 @@ private slots:
         ScriptedReply reply;
         reply.body = R"({"success":false,"error":"<b>账号</b>已停用"})";
         svc->server.scriptReply("POST", path.toStdString(), reply);
-        QList<Qt::TextFormat> formats;
-        answerer->setHandler([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                formats << box->textFormat();
-            return false;
-        });
+        const QList<Qt::TextFormat> &formats = recordBoxFormats();
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo@example.com"), QStringLiteral("000000"), QStringLiteral("fresh789"),
              QStringLiteral("fresh789"));
