@@ -1,6 +1,7 @@
 // The main window against a server on a bad day: late and superseded replies, replies that
 // say they failed, and replies far larger than any page.
 
+#include "app/appresources.h"
 #include "app/clock.h"
 #include "net/apiclient.h"
 #include "windowtest.h"
@@ -84,7 +85,7 @@ class TestNewsReplies : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
     }

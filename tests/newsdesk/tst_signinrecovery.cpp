@@ -2,6 +2,7 @@
 // session restored from its token alone, and the way back after the service forgets the
 // session.
 
+#include "app/appresources.h"
 #include "account/enhancedlogindialog.h"
 #include "account/loginmethoddialog.h"
 #include "app/clock.h"
@@ -63,7 +64,7 @@ class TestSignInRecovery : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
         // Sign-in dialogs stay open for the test to look at; other boxes are cancelled.

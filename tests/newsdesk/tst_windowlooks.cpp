@@ -1,6 +1,7 @@
 // The main window's looks: a theme switch restyles what is already shown, and the status
 // bar keeps every part in sight with long texts cut and shown whole in their tool tips.
 
+#include "app/appresources.h"
 #include "app/clock.h"
 #include "news/elidedlabel.h"
 #include "windowtest.h"
@@ -44,7 +45,7 @@ class TestWindowLooks : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
     }
