@@ -103,6 +103,7 @@ private slots:
     {
         auto w = signedInWindow();
         QVERIFY(w);
+        server.clearRequests();
         const QDateTime now = Clock::now();
         server.scriptReply("GET", "/newsapi/news", delayed(newsReply(items("old", 3, now)), 400));
         server.scriptReply("GET", "/newsapi/news", newsReply(items("new", 2, now)));
@@ -122,6 +123,7 @@ private slots:
         auto w = signedInWindow();
         QVERIFY(w);
         QTableWidget *t = table(*w);
+        server.clearRequests();
         const QDateTime now = Clock::now();
         server.scriptReply("GET", "/newsapi/news", delayed(newsReply(items("page", 1, now)), 400));
         QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
