@@ -249,7 +249,15 @@ void VelarixApp::setupConnections()
                 [this](const QString &message) { routeFailure(message, false); });
         connect(apiClient, &ApiClient::networkError, this,
                 [this](const QString &message) { routeFailure(message, true); });
-        connect(apiClient, &ApiClient::authenticationFailed, this, &VelarixApp::onAuthenticationFailed);
+        // A refusal ends the road it answers (a catch-up among them) whatever the window
+        // then makes of it; a rejected session is the window's concern whoever asked.
+        connect(apiClient, &ApiClient::authenticationFailed, this, [this](const QString &reason) {
+            for (quint64 *request : ownRequests())
+                takeReply(*request);
+            if (catchingUp && catchUpRequest == 0)
+                dropCatchUp();
+            onAuthenticationFailed(reason);
+        });
         connect(apiClient, &ApiClient::authenticationRequired, this, &VelarixApp::onAuthenticationRequired);
         connect(apiClient, &ApiClient::devicesReceived, this, &VelarixApp::onDevicesReceived);
         connect(apiClient, &ApiClient::deviceRemoved, this, &VelarixApp::onDeviceRemoved);

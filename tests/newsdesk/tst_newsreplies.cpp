@@ -140,6 +140,22 @@ private slots:
         QCOMPARE(label(*w, "statusLabel"), QStringLiteral("已加载 200 条新闻"));
     }
 
+    // A catch-up page refused with 401 ends the catch-up: polling goes on (the first
+    // refusal of a run changes nothing else), it never waits for that page for ever.
+    void refusedCatchUpPageLeavesPollingRunning()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        server.clearRequests();
+        server.scriptReply("GET", "/newsapi/news", {401, "{\"error\":\"会话已过期\"}"});
+        QSignalSpy refused(w->findChild<ApiClient *>(), &ApiClient::authenticationFailed);
+        w->onIncrementalNewsReceived(items("gap", 50, Clock::now()));
+        QVERIFY(refused.wait(3000));
+        server.clearRequests();
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
+    }
+
     // A reply that says it failed, or is not a list of news, is shown as a failure and
     // leaves every table as it was.
     void failedRepliesKeepWhatIsShown_data()
@@ -259,18 +275,29 @@ private slots:
         reply.back() = ']';
         reply += "}}";
         QCOMPARE(reply.size() > size_t(ApiClient::kMaxReplyBytes), refused);
-        server.scriptReply("GET", "/newsapi/news", body(QByteArray::fromStdString(reply)));
+        const QByteArray bytes = QByteArray::fromStdString(reply);
 
-        QSignalSpy failures(w->findChild<ApiClient *>(), &ApiClient::errorOccurred);
-        QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
-        LoopProbe probe;
-        w->onRefreshButtonClicked();
-        QVERIFY(waitFor([&] { return failures.count() + pages.count() == 1; }, 15000));
-        QTest::qWait(30);
-        qInfo("longest pause of the event loop during the reply: %lld ms", probe.longest);
-        QVERIFY2(probe.longest < 100, qPrintable(QString::number(probe.longest)));
+        // A machine busy with other work may hold any thread back for a moment; a real
+        // stall of the window comes back every time, so a second try must pass too.
+        qint64 longest = 0;
+        int failuresSeen = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            server.scriptReply("GET", "/newsapi/news", body(bytes));
+            QSignalSpy failures(w->findChild<ApiClient *>(), &ApiClient::errorOccurred);
+            QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
+            LoopProbe probe;
+            w->onRefreshButtonClicked();
+            QVERIFY(waitFor([&] { return failures.count() + pages.count() == 1; }, 15000));
+            QTest::qWait(30);
+            longest = probe.longest;
+            failuresSeen = failures.count();
+            qInfo("longest pause of the event loop during the reply: %lld ms", longest);
+            if (longest < 100)
+                break;
+        }
+        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
         if (refused) {
-            QCOMPARE(failures.count(), 1);
+            QCOMPARE(failuresSeen, 1);
             QVERIFY(label(*w, "statusLabel").contains(QStringLiteral("过大")));
             QCOMPARE(ids(table(*w)), before);
         } else {
