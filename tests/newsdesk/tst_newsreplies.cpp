@@ -24,7 +24,7 @@ QTableWidget *table(VelarixApp &w, const char *name = "newsTableWidget")
 
 QString label(VelarixApp &w, const char *name)
 {
-    return w.findChild<QLabel *>(name)->text();
+    return testsupport::findChildOutside<QLabel>(w, name, "StockAnalysisWidget")->text();
 }
 
 QSet<QString> ids(QTableWidget *t)

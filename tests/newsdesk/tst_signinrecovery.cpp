@@ -26,7 +26,7 @@ QTableWidget *newsTable(VelarixApp &w)
 
 QLabel *label(VelarixApp &w, const char *name)
 {
-    return w.findChild<QLabel *>(name);
+    return testsupport::findChildOutside<QLabel>(w, name, "StockAnalysisWidget");
 }
 
 } // namespace

@@ -111,7 +111,7 @@ private slots:
         QCoreApplication::processEvents();
         QStatusBar *bar = w->statusBar();
         for (const char *name : {"statusLabel", "newsCountLabel", "connectionLabel", "progressBar", "userInfoButton"}) {
-            auto *part = w->findChild<QWidget *>(name);
+            auto *part = testsupport::findChildOutside<QWidget>(*w, name, "StockAnalysisWidget");
             QVERIFY2(part->isVisible(), name);
             QVERIFY2(part->parentWidget() == bar, name);
             const QRect inWindow(part->mapTo(w.get(), QPoint(0, 0)), part->size());
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(status->text(), QStringLiteral("网络错误: 服务器拒绝连接，请检查服务器状态"));
         QVERIFY(connection->isElided());
         QCOMPARE(connection->plainText(), QStringLiteral("API: ✕ http://news-service.internal.example:8888/"));
-        auto *button = w->findChild<QPushButton *>("userInfoButton");
+        auto *button = testsupport::findChildOutside<QPushButton>(*w, "userInfoButton", "StockAnalysisWidget");
         QVERIFY(QRect(QPoint(0, 0), w->size()).contains(QRect(button->mapTo(w.get(), QPoint(0, 0)), button->size())));
         QCOMPARE(button->width(), button->sizeHint().width());
 
