@@ -102,7 +102,10 @@ private slots:
         QVERIFY(!w->close()); // refused: the window only goes to the tray
         QVERIFY(!w->isVisible());
         QTest::qWait(150);
-        QVERIFY(answerer->seen().isEmpty());
+        // The start's own sign-in flow may put up its method choice meanwhile; what must not
+        // come is the question whether to quit.
+        for (const auto &box : answerer->seen())
+            QVERIFY2(box.className != QLatin1String("QMessageBox"), qPrintable(box.title + ": " + box.text));
 
         // It comes back where it was closed.
         w->onTrayMessageClicked();
