@@ -6,6 +6,7 @@
 #include "net/stockapiclient.h"
 #include "stock/dynamicanalysisrules.h"
 #include "stock/floatingdialogrules.h"
+#include "stock/stockpanelrules.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,8 +112,7 @@ void DynamicAnalysisDialog::setAnalysisData(const DynamicAnalysisRecord &note)
     manualInputBar->hide();
     const ConfigManager *cm = ConfigManager::instance();
     dynamicanalysisrules::NoteLook look;
-    look.boardColor = floatingdialogrules::boardColor(
-        stockCode, {cm->getMainBoardColor(), cm->getGemColor(), cm->getStarMarketColor(), cm->getBeijingExchangeColor()});
+    look.boardColor = stockpanelrules::boardColor(stockCode);
     look.nameColor = cm->getThemeDialogNameColor();
     look.nameSize = cm->getThemeDialogNameFontSize();
     look.textColor = cm->getThemeDialogDescColor();

@@ -87,17 +87,4 @@ QList<QStringList> tagRows(const QStringList &names, int fontSize, int rowLimit)
     return rows;
 }
 
-QString boardColor(const QString &code, const BoardColors &colors)
-{
-    if (code.startsWith(QLatin1String("00")) || code.startsWith(QLatin1String("60")))
-        return colors.mainBoard;
-    if (code.startsWith(QLatin1String("30")))
-        return colors.gem;
-    if (code.startsWith(QLatin1String("68")))
-        return colors.starMarket;
-    if (code.startsWith(QLatin1String("92")))
-        return colors.beijing;
-    return QStringLiteral("#ffa502");
-}
-
 } // namespace floatingdialogrules

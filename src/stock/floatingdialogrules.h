@@ -39,14 +39,4 @@ QStringList distinctSectorNames(const QList<ThemeStockInfo> &themes);
 // holds what fits in rowLimit, its first tag whatever its width.
 QList<QStringList> tagRows(const QStringList &names, int fontSize, int rowLimit);
 
-struct BoardColors {
-    QString mainBoard;
-    QString gem;
-    QString starMarket;
-    QString beijing;
-};
-
-// "00"/"60" main board, "30" growth board, "68" star market, "92" Beijing, else "#ffa502".
-QString boardColor(const QString &code, const BoardColors &colors);
-
 } // namespace floatingdialogrules

@@ -7,8 +7,8 @@
 #include "net/authmanager.h"
 #include "net/stockapiclient.h"
 #include "net/stockrecords.h"
-#include "stock/floatingdialogrules.h"
 #include "stock/stocklinkrules.h"
+#include "stock/stockpanelrules.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -283,8 +283,7 @@ void StockAnalysisWidget::updateBlacklistDisplay()
 {
     const ConfigManager *cm = ConfigManager::instance();
     const int size = cm->getStockCodeNameFontSize();
-    const QString color = floatingdialogrules::boardColor(
-        currentStockCode, {cm->getMainBoardColor(), cm->getGemColor(), cm->getStarMarketColor(), cm->getBeijingExchangeColor()});
+    const QString color = stockpanelrules::boardColor(currentStockCode);
     const bool listed = inBlacklist && blacklistStateCode == currentStockCode;
     QString html = stocklinkrules::stockNameLink(currentStockName, currentStockCode, color, size);
     if (listed) {

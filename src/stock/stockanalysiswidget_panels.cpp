@@ -9,6 +9,7 @@
 #include "net/stockapiclient.h"
 #include "news/speechmanager.h"
 #include "stock/dynamicanalysisdialog.h"
+#include "stock/stocklinkrules.h"
 #include "stock/stockpanelrules.h"
 #include "stock/themestocksdialog.h"
 
@@ -73,7 +74,7 @@ void StockAnalysisWidget::updateStockNameLabel(const QString &code)
 {
     const int size = ConfigManager::instance()->getStockCodeNameFontSize();
     prepareNameLabel(ui->companyNameLabel, size);
-    ui->companyNameLabel->setText(stockNameLinkHtml(QString(), code, boardColor(code), size));
+    ui->companyNameLabel->setText(stocklinkrules::stockNameLink(QString(), code, boardColor(code), size));
     refreshOpenStockDialogs(code);
 }
 
@@ -81,7 +82,7 @@ void StockAnalysisWidget::updateBasicInfo(const StockInfo &info)
 {
     const int size = ConfigManager::instance()->getStockCodeNameFontSize();
     prepareNameLabel(ui->companyNameLabel, size);
-    ui->companyNameLabel->setText(stockNameLinkHtml(info.stockName, info.stockCode, boardColor(info.stockCode), size));
+    ui->companyNameLabel->setText(stocklinkrules::stockNameLink(info.stockName, info.stockCode, boardColor(info.stockCode), size));
 
     const QString amber = QStringLiteral("color: #ffa502;font-weight: bold;");
     setPlainText(ui->regionLabel, info.region,

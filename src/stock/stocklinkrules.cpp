@@ -112,10 +112,14 @@ QString siteButtonTooltip(const QString &buttonText, const QString &code)
 
 QString stockNameLink(const QString &name, const QString &code, const QString &color, int pointSize)
 {
-    const QString n = name.toHtmlEscaped();
+    // The target is percent-encoded, so no server text can end the attribute; searchTextOf
+    // decodes it again.
+    const QString target = name.isEmpty() ? code : name;
+    const QString shown = name.isEmpty() ? code.toHtmlEscaped() : name.toHtmlEscaped() + QLatin1Char(' ') + code.toHtmlEscaped();
     return QStringLiteral("<a href=\"search:%1\" style=\"color: %2; text-decoration: none; font-weight: bold; "
-                          "font-size: %3pt;\">%1 %4</a>")
-        .arg(n, color.toHtmlEscaped(), QString::number(pointSize), code.toHtmlEscaped());
+                          "font-size: %3pt;\">%4</a>")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(target)), color.toHtmlEscaped(), QString::number(pointSize),
+             shown);
 }
 
 QString blacklistBadge(int nameSize)
@@ -130,7 +134,7 @@ std::optional<QString> searchTextOf(const QString &link)
     static const QString scheme = QStringLiteral("search:");
     if (!link.startsWith(scheme))
         return std::nullopt;
-    return link.mid(scheme.size());
+    return QUrl::fromPercentEncoding(link.mid(scheme.size()).toUtf8());
 }
 
 } // namespace stocklinkrules

@@ -41,8 +41,8 @@ QUrl siteUrl(const QString &siteKey, const QString &code, const SiteHosts &hosts
 // "点击打开 %1 查看股票 %2 的详细信息".
 QString siteButtonTooltip(const QString &buttonText, const QString &code);
 
-// The rich-text name link: "name code" in the board colour, activating it searches for the
-// name. Name and code are escaped; the name goes into the href as written.
+// The rich-text name link: "name code" (the code alone without a name) in the board colour;
+// activating it searches for the name (or the code). Shown text escaped, target percent-encoded.
 QString stockNameLink(const QString &name, const QString &code, const QString &color, int pointSize);
 
 // The red badge after the name link of a blacklisted stock.

@@ -102,15 +102,6 @@ QString boardColor(const QString &code)
     return boardColor(code, boardColorsFromSettings());
 }
 
-QString stockNameLinkHtml(const QString &name, const QString &code, const QString &color, int pointSize)
-{
-    const QString target = name.isEmpty() ? code : name;
-    const QString shown = name.isEmpty() ? esc(code) : esc(name) + QLatin1Char(' ') + esc(code);
-    return QStringLiteral("<a href=\"search:%1\" style=\"color: %2; text-decoration: none; font-weight: bold; "
-                          "font-size: %3pt;\">%4</a>")
-        .arg(esc(target), esc(color), QString::number(pointSize), shown);
-}
-
 // ---- Basic data -------------------------------------------------------------------------
 
 QString businessText(const QString &business)

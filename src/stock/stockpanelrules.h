@@ -61,11 +61,6 @@ BoardColors boardColorsFromSettings();
 QString boardColor(const QString &code, const BoardColors &colors);
 QString boardColor(const QString &code);
 
-// The link of the name label: target "search:" and the name, visible text the name, a blank
-// and the code (or the code alone when name is empty). Name and code are escaped, in the
-// target too, so the target a click reports is "search:" and the name as received.
-QString stockNameLinkHtml(const QString &name, const QString &code, const QString &color, int pointSize);
-
 // ---- Basic data -------------------------------------------------------------------------
 
 // The business text: cut to 17 characters and "..." when longer than 20; "--" when empty.

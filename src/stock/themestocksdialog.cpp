@@ -2,6 +2,7 @@
 
 #include "app/configmanager.h"
 #include "stock/floatingdialogrules.h"
+#include "stock/stockpanelrules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,12 +19,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     // Sector names and descriptions are the server's text, never markup.
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-floatingdialogrules::BoardColors boardColors()
-{
-    const ConfigManager *cm = ConfigManager::instance();
-    return {cm->getMainBoardColor(), cm->getGemColor(), cm->getStarMarketColor(), cm->getBeijingExchangeColor()};
 }
 
 } // namespace
@@ -137,7 +132,7 @@ QWidget *ThemeStocksDialog::createHeaderCard(const QList<ThemeStockInfo> &themes
     header->setObjectName(QStringLiteral("headerLabel"));
     header->setStyleSheet(QStringLiteral("QLabel {   color: %1;   font-size: %2px;   font-weight: bold;   "
                                          "background-color: transparent;   border: none;}")
-                              .arg(floatingdialogrules::boardColor(stockCode, boardColors()))
+                              .arg(stockpanelrules::boardColor(stockCode))
                               .arg(nameSize));
     layout->addWidget(header);
 

@@ -116,25 +116,6 @@ private slots:
                                            {"", "", "3", "人工智能", "c"}, {"", "", "4", "算力", "d"}};
         QCOMPARE(distinctSectorNames(themes), (QStringList{"人工智能", "算力"}));
     }
-
-    void boardColor_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("color");
-        QTest::newRow("00") << "002888" << "main";
-        QTest::newRow("60") << "600519" << "main";
-        QTest::newRow("30") << "300750" << "gem";
-        QTest::newRow("68") << "688981" << "star";
-        QTest::newRow("92") << "920001" << "bj";
-        QTest::newRow("other") << "830799" << "#ffa502";
-        QTest::newRow("empty") << "" << "#ffa502";
-    }
-    void boardColor()
-    {
-        QFETCH(QString, code);
-        QFETCH(QString, color);
-        QCOMPARE(floatingdialogrules::boardColor(code, {"main", "gem", "star", "bj"}), color);
-    }
 };
 
 VELARIX_BASE_TEST_MAIN(TestFloatingDialogRules)

@@ -122,32 +122,48 @@ private slots:
                  QStringLiteral("点击打开 韭研公社 查看股票 600519 的详细信息"));
     }
 
-    // The link a QLabel shows gives back exactly the name, also with markup and "&" in it.
+    // The link a QLabel shows gives back exactly the name, also with markup, quotes and "&" in
+    // it; its target holds no character that could end the attribute.
     void nameLinkRoundTrip_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "贵州茅台";
-        QTest::newRow("ampersand") << "A&B科技";
-        QTest::newRow("markup") << "<b>X</b>\"quoted\"";
-        QTest::newRow("entity text") << "&amp;lt;";
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("searched");
+        QTest::newRow("plain") << "贵州茅台" << "600519" << "贵州茅台 600519" << "贵州茅台";
+        QTest::newRow("ampersand") << "A&B科技" << "600519" << "A&B科技 600519" << "A&B科技";
+        QTest::newRow("markup") << "<b>X</b>\"quoted\"" << "600519" << "<b>X</b>\"quoted\" 600519"
+                                << "<b>X</b>\"quoted\"";
+        QTest::newRow("quote ending the target") << "x\" onclick=\"y" << "000001" << "x\" onclick=\"y 000001"
+                                                 << "x\" onclick=\"y";
+        QTest::newRow("entity text") << "&amp;lt;" << "600519" << "&amp;lt; 600519" << "&amp;lt;";
+        QTest::newRow("percent in the name") << "100%科技" << "600519" << "100%科技 600519" << "100%科技";
+        QTest::newRow("code alone") << "" << "830799" << "830799" << "830799";
     }
     void nameLinkRoundTrip()
     {
         QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QFETCH(QString, searched);
         QLabel label;
         label.setTextFormat(Qt::RichText);
-        label.setText(stockNameLink(name, QStringLiteral("600519"), QStringLiteral("red"), 14));
+        label.setText(stockNameLink(name, code, QStringLiteral("red"), 14));
         QVERIFY(!label.text().contains(QStringLiteral("<b>X")));
-        // The label's own document: the anchor text it shows and the href it reports.
+        // The label's own document: the anchor text it shows and the one href it reports.
         QTextDocument doc;
         doc.setHtml(label.text());
-        QCOMPARE(doc.toPlainText(), name + QStringLiteral(" 600519"));
-        const QTextBlock block = doc.firstBlock();
-        QString href;
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isAnchor())
-                href = it.fragment().charFormat().anchorHref();
-        QCOMPARE(searchTextOf(href), std::optional<QString>(name));
+        QCOMPARE(doc.toPlainText(), shown);
+        QStringList hrefs;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    hrefs << it.fragment().charFormat().anchorHref();
+        hrefs.removeDuplicates();
+        QCOMPARE(hrefs.size(), 1);
+        for (const QChar c : hrefs.first())
+            QVERIFY2(c.unicode() < 0x80 && c != QLatin1Char('"') && c != QLatin1Char('<'), qPrintable(hrefs.first()));
+        QCOMPARE(searchTextOf(hrefs.first()), std::optional<QString>(searched));
     }
 
     void searchLink_data()
@@ -156,6 +172,7 @@ private slots:
         QTest::addColumn<bool>("isSearch");
         QTest::addColumn<QString>("text");
         QTest::newRow("name") << "search:贵州茅台" << true << "贵州茅台";
+        QTest::newRow("encoded name") << "search:%E8%B4%B5%E5%B7%9E%E8%8C%85%E5%8F%B0" << true << "贵州茅台";
         QTest::newRow("empty name") << "search:" << true << "";
         QTest::newRow("upper case") << "Search:贵州茅台" << false << "";
         QTest::newRow("web link") << "https://example.com" << false << "";

@@ -161,38 +161,6 @@ private slots:
         settings->setGemColor("cyan");
     }
 
-    void nameLink_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("target");
-        QTest::newRow("plain name") << "贵州茅台" << "600519" << "贵州茅台 600519" << "search:贵州茅台";
-        QTest::newRow("markup and & in the name") << "<img src=x>A&B" << "600519" << "<img src=x>A&B 600519"
-                                                  << "search:<img src=x>A&B";
-        QTest::newRow("quote breaking out of the target") << "x\" onclick=\"y" << "000001" << "x\" onclick=\"y 000001"
-                                                          << "search:x\" onclick=\"y";
-        QTest::newRow("code alone") << "" << "830799" << "830799" << "search:830799";
-    }
-    // What a reader sees, and the one link a click reports, are the name as received.
-    void nameLink()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, code);
-        QFETCH(QString, shown);
-        QFETCH(QString, target);
-        QTextDocument doc;
-        doc.setHtml(stockNameLinkHtml(name, code, "orange", 14));
-        QCOMPARE(doc.toPlainText(), shown);
-        QStringList anchors;
-        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().isAnchor())
-                    anchors << it.fragment().charFormat().anchorHref();
-        anchors.removeDuplicates();
-        QCOMPARE(anchors, QStringList{target});
-    }
-
     void businessCut_data()
     {
         QTest::addColumn<QString>("business");
