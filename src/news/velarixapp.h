@@ -194,6 +194,8 @@ private:
     void startLoginFlow();
     // Signed in, and the service has not rejected the session since.
     bool signedIn() const;
+    // The stock page has turned the window into its compact panel.
+    bool inCompactMode() const;
     // The service rejected the session: sign in again once with what is stored, then ask.
     void recoverSession();
     void resumeAfterSignIn();

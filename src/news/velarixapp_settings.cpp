@@ -93,8 +93,8 @@ void VelarixApp::saveConfig()
     settings->setDarkMode(config.darkMode);
     settings->setShowNewsDetails(config.showNewsDetails);
     settings->setNotificationPosition(config.notificationPosition);
-    // A maximised or minimised window keeps the normal geometry stored last.
-    if (config.rememberWindowState && !isMaximized() && !isMinimized())
+    // A maximised, minimised or compact window keeps the normal geometry stored last.
+    if (config.rememberWindowState && !isMaximized() && !isMinimized() && !inCompactMode())
         settings->setWindowGeometry(saveGeometry());
     settings->sync();
 }

@@ -6,6 +6,7 @@
 
 #include "app/configmanager.h"
 #include "news/speechmanager.h"
+#include "stock/stockanalysiswidget.h"
 #include "platform/windowactivation.h"
 
 #include <QCloseEvent>
@@ -142,6 +143,11 @@ void VelarixApp::bringToFront()
     WindowActivation::bringToFront(this);
 }
 
+bool VelarixApp::inCompactMode() const
+{
+    return stockAnalysisWidget && stockAnalysisWidget->isCompactMode();
+}
+
 void VelarixApp::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
@@ -149,7 +155,7 @@ void VelarixApp::changeEvent(QEvent *event)
         return;
     ConfigManager *settings = ConfigManager::instance();
     if (isMinimized()) {
-        if (config.rememberWindowState) {
+        if (config.rememberWindowState && !inCompactMode()) {
             settings->setWindowPosition(pos());
             settings->setWindowSize(size());
             settings->setWindowGeometry(saveGeometry());
@@ -168,7 +174,7 @@ void VelarixApp::changeEvent(QEvent *event)
 
 void VelarixApp::closeEvent(QCloseEvent *event)
 {
-    if (config.rememberWindowState && !isMaximized() && !isMinimized()) {
+    if (config.rememberWindowState && !isMaximized() && !isMinimized() && !inCompactMode()) {
         ConfigManager *settings = ConfigManager::instance();
         settings->setWindowPosition(pos());
         settings->setWindowSize(size());
@@ -230,14 +236,14 @@ void VelarixApp::onExitClicked()
 void VelarixApp::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    if (config.rememberWindowState && !isMaximized() && !isMinimized())
+    if (config.rememberWindowState && !isMaximized() && !isMinimized() && !inCompactMode())
         ConfigManager::instance()->setWindowPosition(pos());
 }
 
 void VelarixApp::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (config.rememberWindowState && !isMaximized() && !isMinimized())
+    if (config.rememberWindowState && !isMaximized() && !isMinimized() && !inCompactMode())
         ConfigManager::instance()->setWindowSize(size());
 }
 

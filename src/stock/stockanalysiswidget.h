@@ -58,6 +58,8 @@ public:
     // Re-applies the font settings; the main window calls it after its settings dialog.
     void applyFontSettings();
     void updateFontSettings();
+    // The main window is the small compact panel now; its size is not the window's own.
+    bool isCompactMode() const { return compactMode; }
 
     // Puts every value back to "--".
     void resetDisplay();

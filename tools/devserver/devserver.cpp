@@ -87,7 +87,7 @@ DevServer::DevServer()
     m_demo.apiKey = "vk_demo_0123456789abcdef0123456789abcdef";
     updateUser(m_demo);
 
-    m_http->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    m_http->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         RecordedRequest rec;
         rec.method = req.method;
         rec.path = req.path;
@@ -97,12 +97,17 @@ DevServer::DevServer()
             rec.headers.insert(h);
         rec.body = req.body;
         rec.target = req.target;
+        // Recorded and given its scripted reply in one step: a test that waits for a request
+        // to be recorded knows which script it has taken.
+        std::optional<ScriptedReply> scripted;
         {
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_requests.push_back(std::move(rec));
+            scripted = takeScriptLocked(req.method, req.path);
         }
         m_logCond.notify_all();
-        serveScripted(req, res);
+        if (scripted)
+            serveScripted(req, *scripted);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // A request's body is read only after pre-routing; it joins the request's record here.
@@ -213,24 +218,24 @@ void DevServer::clearScripts()
     m_scripts.clear();
 }
 
-bool DevServer::serveScripted(const httplib::Request &req, httplib::Response &)
+std::optional<ScriptedReply> DevServer::takeScriptLocked(const std::string &method, const std::string &path)
 {
-    ScriptedReply reply;
-    {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        auto it = m_scripts.find(req.method + " " + req.path);
-        if (it == m_scripts.end() || it->second.empty())
-            it = m_scripts.find("* " + req.path);
-        if (it == m_scripts.end() || it->second.empty())
-            return false;
-        reply = it->second.front();
-        it->second.pop_front();
-    }
+    auto it = m_scripts.find(method + " " + path);
+    if (it == m_scripts.end() || it->second.empty())
+        it = m_scripts.find("* " + path);
+    if (it == m_scripts.end() || it->second.empty())
+        return std::nullopt;
+    ScriptedReply reply = it->second.front();
+    it->second.pop_front();
+    return reply;
+}
+
+void DevServer::serveScripted(const httplib::Request &req, const ScriptedReply &reply)
+{
     // Answered by the scripted route, after httplib has read the body: so the body is
     // recorded and an unread body cannot spoil the next request on the connection.
     t_scripted = reply;
     const_cast<httplib::Request &>(req).path = kScriptedRoute;
-    return true;
 }
 
 void DevServer::answerScripted(httplib::Response &res)

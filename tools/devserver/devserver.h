@@ -113,7 +113,8 @@ public:
 
 private:
     void registerCoreRoutes();
-    bool serveScripted(const httplib::Request &req, httplib::Response &res);
+    std::optional<ScriptedReply> takeScriptLocked(const std::string &method, const std::string &path);
+    void serveScripted(const httplib::Request &req, const ScriptedReply &reply);
     void answerScripted(httplib::Response &res);
 
     std::unique_ptr<httplib::Server> m_http;
