@@ -254,6 +254,13 @@ void VelarixApp::setupConnections()
     connect(settings, &ConfigManager::secretStorageUnavailable, this, &VelarixApp::onSecretStorageUnavailable);
     if (!settings->secretsPersistent())
         onSecretStorageUnavailable();
+    connect(settings, &ConfigManager::settingsFileSetAside, this, &VelarixApp::onSettingsFileSetAside);
+    connect(settings, &ConfigManager::settingsWriteFailed, this, &VelarixApp::onSettingsWriteFailed);
+    // Either may have been found while the store waited for the credential store.
+    if (!settings->setAsidePath().isEmpty())
+        onSettingsFileSetAside(settings->setAsidePath());
+    if (!settings->writeFailure().isEmpty())
+        onSettingsWriteFailed(settings->writeFailure());
 }
 
 void VelarixApp::setupTables()

@@ -80,6 +80,9 @@ public slots:
 
     // Tray and window state.
     void onExitClicked();
+    // The session ends or the program was told to stop: quit as the Exit command does,
+    // without asking, and take the tray icon away at once.
+    void onTerminationRequested();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void onTrayMenuTriggered(QAction *action);
     void onTrayMessageClicked();
@@ -134,6 +137,9 @@ public slots:
     void onStockCodeChanged(const QString &code);
     void onSessionExpired();
     void onSecretStorageUnavailable();
+    void onSettingsFileSetAside(const QString &path);
+    void onSettingsWriteFailed(const QString &reason);
+    void tellSettingsProblem(const QString &text);
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -210,6 +216,7 @@ private:
     LoginMethodDialog *loginMethodDialog = nullptr;
     bool loginPending = false;
     bool secretStorageWarned = false;
+    QString settingsNoticeTold; // the last settings-file notice, told once
     AppConfig config;
     bool hiddenToTray = false;
     QString lastNewsId;

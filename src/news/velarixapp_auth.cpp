@@ -13,6 +13,7 @@
 #include "net/stockapiconfig.h"
 #include "news/velarixapp_rules.h"
 
+#include <QDir>
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -288,6 +289,27 @@ void VelarixApp::onSecretStorageUnavailable()
         return;
     secretStorageWarned = true;
     const QString text = QStringLiteral("系统密钥服务不可用，登录信息仅在本次运行期间保留");
+    if (ui)
+        ui->statusLabel->setText(text);
+    showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}
+
+void VelarixApp::onSettingsFileSetAside(const QString &path)
+{
+    tellSettingsProblem(QStringLiteral("设置文件无法读取，已另存为 %1，现使用默认设置").arg(QDir::toNativeSeparators(path)));
+}
+
+void VelarixApp::onSettingsWriteFailed(const QString &reason)
+{
+    tellSettingsProblem(QStringLiteral("设置无法保存（%1），本次更改将在退出后丢失").arg(reason));
+}
+
+void VelarixApp::tellSettingsProblem(const QString &text)
+{
+    // Once: the store reports a failing file again only after it has been written.
+    if (text == settingsNoticeTold)
+        return;
+    settingsNoticeTold = text;
     if (ui)
         ui->statusLabel->setText(text);
     showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
