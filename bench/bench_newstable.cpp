@@ -2,7 +2,7 @@
 // table of N rows (finding the fresh ones, adding them, sorting), and the full load of 200.
 
 #include <QTableWidget>
-#include "news/velarixapp_table.h"
+#include "news/newstable.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -15,12 +15,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#include <vector>
 
 namespace {
 
-const QString kPassword = QStringLiteral("Auth/Password");
-const QString kApiKey = QStringLiteral("API/Key");
-const QString kSessionToken = QStringLiteral("Auth/SessionToken");
+enum Flags { Kept = 0, Resets = 1, Secret = 2 };
 
 // The whole wait for the credential store at start-up: the window must not hang on
 // a store that never answers (a locked keyring may open a prompt and wait).
@@ -39,6 +38,200 @@ QByteArray xorWith(QByteArray data, const QByteArray &key)
 }
 
 } // namespace
+
+// One row per stored setting: its key in the file, the getter's default, whether
+// resetToDefaults() writes it, and the value it writes where that differs from the
+// getter's default (a few keys differ on purpose: files in use rely on both).
+struct ConfigManager::KeyRow {
+    Key key;
+    const char *name;
+    QVariant getterDefault;
+    int flags;
+    QVariant resetValue = {};
+};
+
+enum class ConfigManager::Key {
+    ApiKey,
+    ServerUrl,
+    Timeout,
+    AutoLogin,
+    DeviceId,
+    Email,
+    LastLoginTime,
+    LoginMethod,
+    Password,
+    SessionTimeoutHours,
+    SessionToken,
+    Username,
+    EnableAutoStart,
+    EnableNotification,
+    EnableSepakStock,
+    EnableSound,
+    EnableTopmost,
+    NotificationPosition,
+    RefreshInterval,
+    RememberWindowState,
+    ShowNewsDetails,
+    TTS,
+    TTSVolume,
+    DarkMode,
+    WindowGeometry,
+    WindowPosition,
+    WindowSize,
+    MainBoardColor,
+    GemColor,
+    StarMarketColor,
+    BeijingExchangeColor,
+    BasicInfoFontSize,
+    HistoryStatsFontSize,
+    OpeningMarketFontSize,
+    StockCodeNameFontSize,
+    LimitUpDetailFontSize,
+    AutoRefresh,
+    LinkageMode,
+    StockAnalysisRefreshInterval,
+    MarketStatsTitleFontSize,
+    MarketStatsLabelFontSize,
+    MarketStatsValueFontSize,
+    MarketStatsBoardRankingFontSize,
+    MarketStatsRefreshInterval,
+    CurrentSoftware,
+    TdxVersion,
+    ThsVersion,
+    ThemeDialogBgColor,
+    ThemeDialogCardBgColor,
+    ThemeDialogWidth,
+    ThemeDialogPosition,
+    ThemeDialogSummaryFontSize,
+    ThemeDialogNameColor,
+    ThemeDialogNameFontSize,
+    ThemeDialogDescColor,
+    ThemeDialogDescFontSize,
+    ThemeDialogHotkey,
+    ThemeDialogCustomPositionX,
+    ThemeDialogCustomPositionY,
+    DynamicAnalysisHotkey,
+    DynamicAnalysisEnableManualEdit,
+    DynamicAnalysisDialogCustomPositionX,
+    DynamicAnalysisDialogCustomPositionY,
+    ServiceWeChatId,
+    SupportEmail,
+    WeChatDownloadUrl,
+    CustomerServiceUrl,
+};
+
+const std::vector<ConfigManager::KeyRow> &ConfigManager::keyTable()
+{
+    static const std::vector<KeyRow> rows = {
+        // API
+        {Key::ApiKey, "API/Key", QVariant(QString()), Secret | Resets},
+        {Key::ServerUrl, "API/ServerUrl", ConfigManager::defaultServerUrl(), Resets},
+        {Key::Timeout, "API/Timeout", 10, Resets},
+        // Auth
+        {Key::AutoLogin, "Auth/AutoLogin", true, Kept},
+        {Key::DeviceId, "Auth/DeviceId", QVariant(QString()), Kept},
+        {Key::Email, "Auth/Email", QVariant(QString()), Kept},
+        {Key::LastLoginTime, "Auth/LastLoginTime", QVariant(QDateTime()), Kept},
+        {Key::LoginMethod, "Auth/LoginMethod", 0, Kept},
+        {Key::Password, "Auth/Password", QVariant(QString()), Secret},
+        {Key::SessionTimeoutHours, "Auth/SessionTimeoutHours", 24, Kept},
+        {Key::SessionToken, "Auth/SessionToken", QVariant(QString()), Secret},
+        {Key::Username, "Auth/Username", QVariant(QString()), Kept},
+        // Features
+        {Key::EnableAutoStart, "Features/EnableAutoStart", false, Resets},
+        {Key::EnableNotification, "Features/EnableNotification", true, Resets},
+        {Key::EnableSepakStock, "Features/EnableSepakStock", true, Resets},
+        {Key::EnableSound, "Features/EnableSound", true, Resets},
+        {Key::EnableTopmost, "Features/EnableTopmost", false, Resets},
+        {Key::NotificationPosition, "Features/NotificationPosition", QStringLiteral("bottom_right"), Resets},
+        {Key::RefreshInterval, "Features/RefreshInterval", 8, Resets, 60},
+        {Key::RememberWindowState, "Features/RememberWindowState", true, Resets},
+        {Key::ShowNewsDetails, "Features/ShowNewsDetails", false, Resets},
+        {Key::TTS, "Features/TTS", true, Resets},
+        {Key::TTSVolume, "Features/TTSVolume", 0.9, Resets},
+        // Theme
+        {Key::DarkMode, "Theme/DarkMode", false, Resets},
+        // Window
+        {Key::WindowGeometry, "Window/Geometry", QVariant(QByteArray()), Kept},
+        {Key::WindowPosition, "Window/Position", QPoint(100, 100), Resets},
+        {Key::WindowSize, "Window/Size", QSize(750, 980), Resets, QSize(1200, 800)},
+        // StockAnalysis
+        {Key::MainBoardColor, "StockAnalysis/MainBoardColor", QStringLiteral("orange"), Resets, QStringLiteral("red")},
+        {Key::GemColor, "StockAnalysis/GemColor", QStringLiteral("cyan"), Resets},
+        {Key::StarMarketColor, "StockAnalysis/StarMarketColor", QStringLiteral("blue"), Resets},
+        {Key::BeijingExchangeColor, "StockAnalysis/BeijingExchangeColor", QStringLiteral("green"), Resets},
+        {Key::BasicInfoFontSize, "StockAnalysis/BasicInfoFontSize", 10, Resets, 14},
+        {Key::HistoryStatsFontSize, "StockAnalysis/HistoryStatsFontSize", 12, Resets},
+        {Key::OpeningMarketFontSize, "StockAnalysis/OpeningMarketFontSize", 12, Resets},
+        {Key::StockCodeNameFontSize, "StockAnalysis/StockCodeNameFontSize", 14, Resets, 16},
+        {Key::LimitUpDetailFontSize, "StockAnalysis/LimitUpDetailFontSize", 12, Resets},
+        {Key::AutoRefresh, "StockAnalysis/AutoRefresh", false, Kept},
+        {Key::LinkageMode, "StockAnalysis/LinkageMode", 0, Kept},
+        {Key::StockAnalysisRefreshInterval, "StockAnalysis/RefreshInterval", 5, Kept},
+        // MarketStats
+        {Key::MarketStatsTitleFontSize, "MarketStats/TitleFontSize", 10, Resets, 16},
+        {Key::MarketStatsLabelFontSize, "MarketStats/LabelFontSize", 12, Resets},
+        {Key::MarketStatsValueFontSize, "MarketStats/ValueFontSize", 12, Resets, 14},
+        {Key::MarketStatsBoardRankingFontSize, "MarketStats/BoardRankingFontSize", 11, Resets, 12},
+        {Key::MarketStatsRefreshInterval, "MarketStats/RefreshInterval", 20, Resets},
+        // StockHelper
+        {Key::CurrentSoftware, "StockHelper/CurrentSoftware", QStringLiteral("tdx"), Kept},
+        {Key::TdxVersion, "StockHelper/TdxVersion", QVariant(QString()), Kept},
+        {Key::ThsVersion, "StockHelper/ThsVersion", QVariant(QString()), Kept},
+        // ThemeDialog
+        {Key::ThemeDialogBgColor, "ThemeDialog/BgColor", QStringLiteral("#2c3e50"), Kept},
+        {Key::ThemeDialogCardBgColor, "ThemeDialog/CardBgColor", QStringLiteral("#353535"), Kept},
+        {Key::ThemeDialogWidth, "ThemeDialog/Width", 600, Kept},
+        {Key::ThemeDialogPosition, "ThemeDialog/Position", 1, Kept},
+        {Key::ThemeDialogSummaryFontSize, "ThemeDialog/SummaryFontSize", 16, Kept},
+        {Key::ThemeDialogNameColor, "ThemeDialog/NameColor", QStringLiteral("#aaff00"), Kept},
+        {Key::ThemeDialogNameFontSize, "ThemeDialog/NameFontSize", 26, Kept},
+        {Key::ThemeDialogDescColor, "ThemeDialog/DescColor", QStringLiteral("#ffaa00"), Kept},
+        {Key::ThemeDialogDescFontSize, "ThemeDialog/DescFontSize", 24, Kept},
+        {Key::ThemeDialogHotkey, "ThemeDialog/Hotkey", QStringLiteral("Tab"), Kept},
+        {Key::ThemeDialogCustomPositionX, "ThemeDialog/CustomPositionX", -1, Kept},
+        {Key::ThemeDialogCustomPositionY, "ThemeDialog/CustomPositionY", -1, Kept},
+        // DynamicAnalysis
+        {Key::DynamicAnalysisHotkey, "DynamicAnalysis/Hotkey", QStringLiteral("Tab"), Kept},
+        {Key::DynamicAnalysisEnableManualEdit, "DynamicAnalysis/EnableManualEdit", false, Resets},
+        // DynamicAnalysisDialog
+        {Key::DynamicAnalysisDialogCustomPositionX, "DynamicAnalysisDialog/CustomPositionX", -1, Kept},
+        {Key::DynamicAnalysisDialogCustomPositionY, "DynamicAnalysisDialog/CustomPositionY", -1, Kept},
+        // Support
+        {Key::ServiceWeChatId, "Support/WeChatId", QStringLiteral("velarix_kefu"), Kept},
+        {Key::SupportEmail, "Support/Email", QStringLiteral("support@dunmerrow.example"), Kept},
+        {Key::WeChatDownloadUrl, "Support/WeChatDownloadUrl", QStringLiteral("https://pc.weixin.qq.com/"), Kept},
+        {Key::CustomerServiceUrl, "Support/CustomerServiceUrl", QStringLiteral("https://work.weixin.qq.com/kfid/kfc7e1a0velarix"), Kept},
+    };
+    return rows;
+}
+
+const ConfigManager::KeyRow &ConfigManager::row(Key key)
+{
+    static const std::vector<const KeyRow *> byKey = [] {
+        std::vector<const KeyRow *> index(keyTable().size(), nullptr);
+        for (const KeyRow &r : keyTable())
+            index.at(size_t(r.key)) = &r;
+        return index;
+    }();
+    return *byKey.at(size_t(key));
+}
+
+QString ConfigManager::keyName(Key key)
+{
+    return QLatin1String(row(key).name);
+}
+
+QVariant ConfigManager::value(Key key) const
+{
+    const KeyRow &r = row(key);
+    return value(QLatin1String(r.name), r.getterDefault);
+}
+
+void ConfigManager::setValue(Key key, const QVariant &v)
+{
+    setValue(keyName(key), v);
+}
 
 ConfigManager *ConfigManager::instance()
 {
@@ -90,8 +283,8 @@ void ConfigManager::openSettings(const QString &path)
         fresh = new QSettings(path, QSettings::IniFormat);
         fresh->setIniCodec("UTF-8");
     }
-    delete settings;
-    settings = fresh;
+    delete m_settings;
+    m_settings = fresh;
 }
 
 void ConfigManager::setAsideUnreadable(const QString &path)
@@ -112,7 +305,7 @@ void ConfigManager::keepPrivate()
 {
     // It holds the user name and e-mail: the owner's only. Qt keeps a file's mode when it
     // rewrites it, so a file made private stays so.
-    const QString path = settings->fileName();
+    const QString path = m_settings->fileName();
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!QFileInfo::exists(path)) {
 #ifdef Q_OS_UNIX
@@ -133,7 +326,7 @@ void ConfigManager::keepPrivate()
 
 QString ConfigManager::describeWriteFailure() const
 {
-    const QFileInfo file(settings->fileName());
+    const QFileInfo file(m_settings->fileName());
     const QStorageInfo volume(file.absolutePath());
     // A write may need a whole block more than what the file holds now.
     if (volume.isValid() && volume.isReadOnly())
@@ -142,7 +335,7 @@ QString ConfigManager::describeWriteFailure() const
         return QStringLiteral("没有写入权限");
     if (volume.isValid() && volume.bytesAvailable() < qMax<qint64>(file.size(), 0) + 64 * 1024)
         return QStringLiteral("磁盘已满");
-    if (settings->status() == QSettings::FormatError)
+    if (m_settings->status() == QSettings::FormatError)
         return QStringLiteral("文件格式错误");
     return QStringLiteral("写入失败");
 }
@@ -150,12 +343,12 @@ QString ConfigManager::describeWriteFailure() const
 ConfigManager::~ConfigManager()
 {
     flush(1000);
-    delete settings;
+    delete m_settings;
 }
 
 QString ConfigManager::fileName() const
 {
-    return settings->fileName();
+    return m_settings->fileName();
 }
 
 bool ConfigManager::sync()
@@ -163,13 +356,13 @@ bool ConfigManager::sync()
     m_syncQueued = false;
     // QSettings keeps an error status for good, even after later writes succeed;
     // start over to learn whether this write works.
-    if (settings->status() != QSettings::NoError)
-        openSettings(settings->fileName());
+    if (m_settings->status() != QSettings::NoError)
+        openSettings(m_settings->fileName());
     keepPrivate();
-    settings->sync();
-    if (settings->status() != QSettings::NoError) {
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
         const QString reason = describeWriteFailure();
-        qWarning("Settings could not be written to %s (%s)", qPrintable(settings->fileName()), qPrintable(reason));
+        qWarning("Settings could not be written to %s (%s)", qPrintable(m_settings->fileName()), qPrintable(reason));
         if (m_writeFailure.isEmpty()) { // told once per run of failures
             m_writeFailure = reason;
             QMetaObject::invokeMethod(this, [this, reason] { emit settingsWriteFailed(reason); }, Qt::QueuedConnection);
@@ -189,12 +382,12 @@ QString ConfigManager::defaultServerUrl()
 
 QVariant ConfigManager::value(const QString &key, const QVariant &def) const
 {
-    return settings->value(key, def);
+    return m_settings->value(key, def);
 }
 
 void ConfigManager::setValue(const QString &key, const QVariant &v)
 {
-    settings->setValue(key, v);
+    m_settings->setValue(key, v);
     // QSettings writes changes from the event loop by itself, but keeps any failure to
     // itself; writing them here instead reports it.
     if (!m_syncQueued) {
@@ -209,17 +402,17 @@ bool ConfigManager::flush(int timeoutMs)
     return waitForSecretWrites(timeoutMs) && written;
 }
 
-QPoint ConfigManager::positionPair(const QString &group) const
+QPoint ConfigManager::positionPair(Key xKey, Key yKey) const
 {
-    const int x = value(group + QStringLiteral("/CustomPositionX"), -1).toInt();
-    const int y = value(group + QStringLiteral("/CustomPositionY"), -1).toInt();
+    const int x = value(xKey).toInt();
+    const int y = value(yKey).toInt();
     return (x >= 0 && y >= 0) ? QPoint(x, y) : QPoint();
 }
 
-void ConfigManager::setPositionPair(const QString &group, QPoint p)
+void ConfigManager::setPositionPair(Key xKey, Key yKey, QPoint p)
 {
-    setValue(group + QStringLiteral("/CustomPositionX"), p.x());
-    setValue(group + QStringLiteral("/CustomPositionY"), p.y());
+    setValue(xKey, p.x());
+    setValue(yKey, p.y());
 }
 
 // ---- secrets ----
@@ -251,7 +444,12 @@ void ConfigManager::markSecretsVolatile()
 
 void ConfigManager::loadSecrets()
 {
-    const QStringList keys{kPassword, kApiKey, kSessionToken};
+    QStringList keys;
+    for (const KeyRow &r : keyTable()) {
+        if (r.flags & Secret)
+            keys << QLatin1String(r.name);
+    }
+    const QString passwordKey = keyName(Key::Password);
     m_storeAnswered = m_store && m_store->readAll(keys, kSecretLoadTimeoutMs, &m_secrets);
     m_secretsPersistent = m_storeAnswered;
     if (!m_storeAnswered)
@@ -264,12 +462,12 @@ void ConfigManager::loadSecrets()
     // store has them, so a failed move loses nothing. No wait here: start-up has had
     // its moment with the store already.
     for (const QString &key : keys) {
-        if (!settings->contains(key))
+        if (!m_settings->contains(key))
             continue;
-        const QString raw = settings->value(key).toString();
+        const QString raw = m_settings->value(key).toString();
         QString plain = raw;
-        if (key == kPassword) {
-            QString deviceText = settings->value(QStringLiteral("Auth/DeviceId")).toString();
+        if (key == passwordKey) {
+            QString deviceText = m_settings->value(keyName(Key::DeviceId)).toString();
             if (deviceText.isEmpty())
                 deviceText = QString::fromUtf8(QSysInfo::machineUniqueId());
             plain = unscramblePassword(raw, deviceText);
@@ -279,27 +477,28 @@ void ConfigManager::loadSecrets()
             continue;
         m_store->write(key, plain, [this, key, raw](bool ok) {
             // A setter may have replaced the entry meanwhile; only drop what was moved.
-            if (ok && settings->value(key).toString() == raw) {
-                settings->remove(key);
+            if (ok && m_settings->value(key).toString() == raw) {
+                m_settings->remove(key);
                 sync();
             }
         });
     }
 }
 
-QString ConfigManager::secret(const QString &key) const
+QString ConfigManager::secret(Key key) const
 {
-    return m_secrets.value(key);
+    return m_secrets.value(keyName(key));
 }
 
-void ConfigManager::setSecret(const QString &key, const QString &v)
+void ConfigManager::setSecret(Key which, const QString &v)
 {
+    const QString key = keyName(which);
     // Callers store the same token over and over; the keyring need not hear it again.
-    if (m_secretsPersistent && m_secrets.value(key) == v && !settings->contains(key))
+    if (m_secretsPersistent && m_secrets.value(key) == v && !m_settings->contains(key))
         return;
     m_secrets.insert(key, v);
     // A stale copy from an older file must not outlive the new value.
-    settings->remove(key);
+    m_settings->remove(key);
     // After a failed write the next ones are still tried: the store may be back.
     if (m_storeAnswered)
         m_store->write(key, v);
@@ -312,213 +511,186 @@ bool ConfigManager::waitForSecretWrites(int timeoutMs)
 
 // ---- API ----
 
-QString ConfigManager::getApiKey() const { return secret(kApiKey); }
-void ConfigManager::setApiKey(const QString &key) { setSecret(kApiKey, key); }
-QString ConfigManager::getServerUrl() const { return value(QStringLiteral("API/ServerUrl"), defaultServerUrl()).toString(); }
-void ConfigManager::setServerUrl(const QString &url) { setValue(QStringLiteral("API/ServerUrl"), url); }
+QString ConfigManager::getApiKey() const { return secret(Key::ApiKey); }
+void ConfigManager::setApiKey(const QString &key) { setSecret(Key::ApiKey, key); }
+QString ConfigManager::getServerUrl() const { return value(Key::ServerUrl).toString(); }
+void ConfigManager::setServerUrl(const QString &url) { setValue(Key::ServerUrl, url); }
 
 int ConfigManager::getTimeout() const
 {
-    const QString key = QStringLiteral("API/Timeout");
-    const int stored = value(key, 10).toInt();
+    const int stored = value(Key::Timeout).toInt();
     if (stored >= 1 && stored <= 100)
         return stored;
     // Older versions stored milliseconds; nothing sensible is below one second.
     const int corrected = stored <= 0 ? 10 : qBound(5, stored / 1000, 30);
-    settings->setValue(key, corrected);
+    m_settings->setValue(keyName(Key::Timeout), corrected);
     return corrected;
 }
-void ConfigManager::setTimeout(int seconds) { setValue(QStringLiteral("API/Timeout"), seconds); }
+void ConfigManager::setTimeout(int seconds) { setValue(Key::Timeout, seconds); }
 
 // ---- Auth ----
 
-bool ConfigManager::getAutoLogin() const { return value(QStringLiteral("Auth/AutoLogin"), true).toBool(); }
-void ConfigManager::setAutoLogin(bool on) { setValue(QStringLiteral("Auth/AutoLogin"), on); }
-QString ConfigManager::getDeviceId() const { return value(QStringLiteral("Auth/DeviceId"), QString()).toString(); }
-void ConfigManager::setDeviceId(const QString &id) { setValue(QStringLiteral("Auth/DeviceId"), id); }
-QString ConfigManager::getEmail() const { return value(QStringLiteral("Auth/Email"), QString()).toString(); }
-void ConfigManager::setEmail(const QString &email) { setValue(QStringLiteral("Auth/Email"), email); }
-QDateTime ConfigManager::getLastLoginTime() const { return value(QStringLiteral("Auth/LastLoginTime"), QDateTime()).toDateTime(); }
-void ConfigManager::setLastLoginTime(const QDateTime &time) { setValue(QStringLiteral("Auth/LastLoginTime"), time); }
-int ConfigManager::getLoginMethod() const { return value(QStringLiteral("Auth/LoginMethod"), 0).toInt(); }
-void ConfigManager::setLoginMethod(int method) { setValue(QStringLiteral("Auth/LoginMethod"), method); }
-QString ConfigManager::getPassword() const { return secret(kPassword); }
-void ConfigManager::setPassword(const QString &password) { setSecret(kPassword, password); }
-int ConfigManager::getSessionTimeoutHours() const { return value(QStringLiteral("Auth/SessionTimeoutHours"), 24).toInt(); }
-void ConfigManager::setSessionTimeoutHours(int hours) { setValue(QStringLiteral("Auth/SessionTimeoutHours"), hours); }
-QString ConfigManager::getSessionToken() const { return secret(kSessionToken); }
-void ConfigManager::setSessionToken(const QString &token) { setSecret(kSessionToken, token); }
-QString ConfigManager::getUsername() const { return value(QStringLiteral("Auth/Username"), QString()).toString(); }
-void ConfigManager::setUsername(const QString &name) { setValue(QStringLiteral("Auth/Username"), name); }
+bool ConfigManager::getAutoLogin() const { return value(Key::AutoLogin).toBool(); }
+void ConfigManager::setAutoLogin(bool on) { setValue(Key::AutoLogin, on); }
+QString ConfigManager::getDeviceId() const { return value(Key::DeviceId).toString(); }
+void ConfigManager::setDeviceId(const QString &id) { setValue(Key::DeviceId, id); }
+QString ConfigManager::getEmail() const { return value(Key::Email).toString(); }
+void ConfigManager::setEmail(const QString &email) { setValue(Key::Email, email); }
+QDateTime ConfigManager::getLastLoginTime() const { return value(Key::LastLoginTime).toDateTime(); }
+void ConfigManager::setLastLoginTime(const QDateTime &time) { setValue(Key::LastLoginTime, time); }
+int ConfigManager::getLoginMethod() const { return value(Key::LoginMethod).toInt(); }
+void ConfigManager::setLoginMethod(int method) { setValue(Key::LoginMethod, method); }
+QString ConfigManager::getPassword() const { return secret(Key::Password); }
+void ConfigManager::setPassword(const QString &password) { setSecret(Key::Password, password); }
+int ConfigManager::getSessionTimeoutHours() const { return value(Key::SessionTimeoutHours).toInt(); }
+void ConfigManager::setSessionTimeoutHours(int hours) { setValue(Key::SessionTimeoutHours, hours); }
+QString ConfigManager::getSessionToken() const { return secret(Key::SessionToken); }
+void ConfigManager::setSessionToken(const QString &token) { setSecret(Key::SessionToken, token); }
+QString ConfigManager::getUsername() const { return value(Key::Username).toString(); }
+void ConfigManager::setUsername(const QString &name) { setValue(Key::Username, name); }
 
 // ---- Features and Theme ----
 
-bool ConfigManager::getEnableAutoStart() const { return value(QStringLiteral("Features/EnableAutoStart"), false).toBool(); }
-void ConfigManager::setEnableAutoStart(bool on) { setValue(QStringLiteral("Features/EnableAutoStart"), on); }
-bool ConfigManager::getEnableNotification() const { return value(QStringLiteral("Features/EnableNotification"), true).toBool(); }
-void ConfigManager::setEnableNotification(bool on) { setValue(QStringLiteral("Features/EnableNotification"), on); }
-bool ConfigManager::getEnableSepakStock() const { return value(QStringLiteral("Features/EnableSepakStock"), true).toBool(); }
-void ConfigManager::setEnableSepakStock(bool on) { setValue(QStringLiteral("Features/EnableSepakStock"), on); }
-bool ConfigManager::getEnableSound() const { return value(QStringLiteral("Features/EnableSound"), true).toBool(); }
-void ConfigManager::setEnableSound(bool on) { setValue(QStringLiteral("Features/EnableSound"), on); }
-bool ConfigManager::getEnableTopmost() const { return value(QStringLiteral("Features/EnableTopmost"), false).toBool(); }
-void ConfigManager::setEnableTopmost(bool on) { setValue(QStringLiteral("Features/EnableTopmost"), on); }
-QString ConfigManager::getNotificationPosition() const { return value(QStringLiteral("Features/NotificationPosition"), QStringLiteral("bottom_right")).toString(); }
-void ConfigManager::setNotificationPosition(const QString &position) { setValue(QStringLiteral("Features/NotificationPosition"), position); }
-int ConfigManager::getRefreshInterval() const { return value(QStringLiteral("Features/RefreshInterval"), 8).toInt(); }
-void ConfigManager::setRefreshInterval(int seconds) { setValue(QStringLiteral("Features/RefreshInterval"), qMax(seconds, 5)); }
-bool ConfigManager::getRememberWindowState() const { return value(QStringLiteral("Features/RememberWindowState"), true).toBool(); }
-void ConfigManager::setRememberWindowState(bool on) { setValue(QStringLiteral("Features/RememberWindowState"), on); }
-bool ConfigManager::getShowNewsDetails() const { return value(QStringLiteral("Features/ShowNewsDetails"), false).toBool(); }
-void ConfigManager::setShowNewsDetails(bool on) { setValue(QStringLiteral("Features/ShowNewsDetails"), on); }
-bool ConfigManager::getTTS() const { return value(QStringLiteral("Features/TTS"), true).toBool(); }
-void ConfigManager::setTTS(bool on) { setValue(QStringLiteral("Features/TTS"), on); }
-double ConfigManager::getTTSVolume() const { return value(QStringLiteral("Features/TTSVolume"), 0.9).toDouble(); }
-void ConfigManager::setTTSVolume(double volume) { setValue(QStringLiteral("Features/TTSVolume"), volume); }
-bool ConfigManager::getDarkMode() const { return value(QStringLiteral("Theme/DarkMode"), false).toBool(); }
-void ConfigManager::setDarkMode(bool on) { setValue(QStringLiteral("Theme/DarkMode"), on); }
+bool ConfigManager::getEnableAutoStart() const { return value(Key::EnableAutoStart).toBool(); }
+void ConfigManager::setEnableAutoStart(bool on) { setValue(Key::EnableAutoStart, on); }
+bool ConfigManager::getEnableNotification() const { return value(Key::EnableNotification).toBool(); }
+void ConfigManager::setEnableNotification(bool on) { setValue(Key::EnableNotification, on); }
+bool ConfigManager::getEnableSepakStock() const { return value(Key::EnableSepakStock).toBool(); }
+void ConfigManager::setEnableSepakStock(bool on) { setValue(Key::EnableSepakStock, on); }
+bool ConfigManager::getEnableSound() const { return value(Key::EnableSound).toBool(); }
+void ConfigManager::setEnableSound(bool on) { setValue(Key::EnableSound, on); }
+bool ConfigManager::getEnableTopmost() const { return value(Key::EnableTopmost).toBool(); }
+void ConfigManager::setEnableTopmost(bool on) { setValue(Key::EnableTopmost, on); }
+QString ConfigManager::getNotificationPosition() const { return value(Key::NotificationPosition).toString(); }
+void ConfigManager::setNotificationPosition(const QString &position) { setValue(Key::NotificationPosition, position); }
+int ConfigManager::getRefreshInterval() const { return value(Key::RefreshInterval).toInt(); }
+void ConfigManager::setRefreshInterval(int seconds) { setValue(Key::RefreshInterval, qMax(seconds, 5)); }
+bool ConfigManager::getRememberWindowState() const { return value(Key::RememberWindowState).toBool(); }
+void ConfigManager::setRememberWindowState(bool on) { setValue(Key::RememberWindowState, on); }
+bool ConfigManager::getShowNewsDetails() const { return value(Key::ShowNewsDetails).toBool(); }
+void ConfigManager::setShowNewsDetails(bool on) { setValue(Key::ShowNewsDetails, on); }
+bool ConfigManager::getTTS() const { return value(Key::TTS).toBool(); }
+void ConfigManager::setTTS(bool on) { setValue(Key::TTS, on); }
+double ConfigManager::getTTSVolume() const { return value(Key::TTSVolume).toDouble(); }
+void ConfigManager::setTTSVolume(double volume) { setValue(Key::TTSVolume, volume); }
+bool ConfigManager::getDarkMode() const { return value(Key::DarkMode).toBool(); }
+void ConfigManager::setDarkMode(bool on) { setValue(Key::DarkMode, on); }
 
 // ---- Window ----
 
-QByteArray ConfigManager::getWindowGeometry() const { return value(QStringLiteral("Window/Geometry"), QByteArray()).toByteArray(); }
-void ConfigManager::setWindowGeometry(const QByteArray &geometry) { setValue(QStringLiteral("Window/Geometry"), geometry); }
-QPoint ConfigManager::getWindowPosition() const { return value(QStringLiteral("Window/Position"), QPoint(100, 100)).toPoint(); }
-void ConfigManager::setWindowPosition(QPoint position) { setValue(QStringLiteral("Window/Position"), position); }
-QSize ConfigManager::getWindowSize() const { return value(QStringLiteral("Window/Size"), QSize(750, 980)).toSize(); }
-void ConfigManager::setWindowSize(QSize size) { setValue(QStringLiteral("Window/Size"), size); }
+QByteArray ConfigManager::getWindowGeometry() const { return value(Key::WindowGeometry).toByteArray(); }
+void ConfigManager::setWindowGeometry(const QByteArray &geometry) { setValue(Key::WindowGeometry, geometry); }
+QPoint ConfigManager::getWindowPosition() const { return value(Key::WindowPosition).toPoint(); }
+void ConfigManager::setWindowPosition(QPoint position) { setValue(Key::WindowPosition, position); }
+QSize ConfigManager::getWindowSize() const { return value(Key::WindowSize).toSize(); }
+void ConfigManager::setWindowSize(QSize size) { setValue(Key::WindowSize, size); }
 
 // ---- StockAnalysis ----
 
-QString ConfigManager::getMainBoardColor() const { return value(QStringLiteral("StockAnalysis/MainBoardColor"), QStringLiteral("orange")).toString(); }
-void ConfigManager::setMainBoardColor(const QString &color) { setValue(QStringLiteral("StockAnalysis/MainBoardColor"), color); }
-QString ConfigManager::getGemColor() const { return value(QStringLiteral("StockAnalysis/GemColor"), QStringLiteral("cyan")).toString(); }
-void ConfigManager::setGemColor(const QString &color) { setValue(QStringLiteral("StockAnalysis/GemColor"), color); }
-QString ConfigManager::getStarMarketColor() const { return value(QStringLiteral("StockAnalysis/StarMarketColor"), QStringLiteral("blue")).toString(); }
-void ConfigManager::setStarMarketColor(const QString &color) { setValue(QStringLiteral("StockAnalysis/StarMarketColor"), color); }
-QString ConfigManager::getBeijingExchangeColor() const { return value(QStringLiteral("StockAnalysis/BeijingExchangeColor"), QStringLiteral("green")).toString(); }
-void ConfigManager::setBeijingExchangeColor(const QString &color) { setValue(QStringLiteral("StockAnalysis/BeijingExchangeColor"), color); }
-int ConfigManager::getBasicInfoFontSize() const { return value(QStringLiteral("StockAnalysis/BasicInfoFontSize"), 10).toInt(); }
-void ConfigManager::setBasicInfoFontSize(int size) { setValue(QStringLiteral("StockAnalysis/BasicInfoFontSize"), size); }
-int ConfigManager::getHistoryStatsFontSize() const { return value(QStringLiteral("StockAnalysis/HistoryStatsFontSize"), 12).toInt(); }
-void ConfigManager::setHistoryStatsFontSize(int size) { setValue(QStringLiteral("StockAnalysis/HistoryStatsFontSize"), size); }
-int ConfigManager::getOpeningMarketFontSize() const { return value(QStringLiteral("StockAnalysis/OpeningMarketFontSize"), 12).toInt(); }
-void ConfigManager::setOpeningMarketFontSize(int size) { setValue(QStringLiteral("StockAnalysis/OpeningMarketFontSize"), size); }
-int ConfigManager::getStockCodeNameFontSize() const { return value(QStringLiteral("StockAnalysis/StockCodeNameFontSize"), 14).toInt(); }
-void ConfigManager::setStockCodeNameFontSize(int size) { setValue(QStringLiteral("StockAnalysis/StockCodeNameFontSize"), size); }
-int ConfigManager::getLimitUpDetailFontSize() const { return value(QStringLiteral("StockAnalysis/LimitUpDetailFontSize"), 12).toInt(); }
-void ConfigManager::setLimitUpDetailFontSize(int size) { setValue(QStringLiteral("StockAnalysis/LimitUpDetailFontSize"), size); }
-bool ConfigManager::getAutoRefresh() const { return value(QStringLiteral("StockAnalysis/AutoRefresh"), false).toBool(); }
-void ConfigManager::setAutoRefresh(bool on) { setValue(QStringLiteral("StockAnalysis/AutoRefresh"), on); }
-int ConfigManager::getLinkageMode() const { return value(QStringLiteral("StockAnalysis/LinkageMode"), 0).toInt(); }
-void ConfigManager::setLinkageMode(int mode) { setValue(QStringLiteral("StockAnalysis/LinkageMode"), mode); }
-int ConfigManager::getStockAnalysisRefreshInterval() const { return value(QStringLiteral("StockAnalysis/RefreshInterval"), 5).toInt(); }
-void ConfigManager::setStockAnalysisRefreshInterval(int seconds) { setValue(QStringLiteral("StockAnalysis/RefreshInterval"), seconds); }
+QString ConfigManager::getMainBoardColor() const { return value(Key::MainBoardColor).toString(); }
+void ConfigManager::setMainBoardColor(const QString &color) { setValue(Key::MainBoardColor, color); }
+QString ConfigManager::getGemColor() const { return value(Key::GemColor).toString(); }
+void ConfigManager::setGemColor(const QString &color) { setValue(Key::GemColor, color); }
+QString ConfigManager::getStarMarketColor() const { return value(Key::StarMarketColor).toString(); }
+void ConfigManager::setStarMarketColor(const QString &color) { setValue(Key::StarMarketColor, color); }
+QString ConfigManager::getBeijingExchangeColor() const { return value(Key::BeijingExchangeColor).toString(); }
+void ConfigManager::setBeijingExchangeColor(const QString &color) { setValue(Key::BeijingExchangeColor, color); }
+int ConfigManager::getBasicInfoFontSize() const { return value(Key::BasicInfoFontSize).toInt(); }
+void ConfigManager::setBasicInfoFontSize(int size) { setValue(Key::BasicInfoFontSize, size); }
+int ConfigManager::getHistoryStatsFontSize() const { return value(Key::HistoryStatsFontSize).toInt(); }
+void ConfigManager::setHistoryStatsFontSize(int size) { setValue(Key::HistoryStatsFontSize, size); }
+int ConfigManager::getOpeningMarketFontSize() const { return value(Key::OpeningMarketFontSize).toInt(); }
+void ConfigManager::setOpeningMarketFontSize(int size) { setValue(Key::OpeningMarketFontSize, size); }
+int ConfigManager::getStockCodeNameFontSize() const { return value(Key::StockCodeNameFontSize).toInt(); }
+void ConfigManager::setStockCodeNameFontSize(int size) { setValue(Key::StockCodeNameFontSize, size); }
+int ConfigManager::getLimitUpDetailFontSize() const { return value(Key::LimitUpDetailFontSize).toInt(); }
+void ConfigManager::setLimitUpDetailFontSize(int size) { setValue(Key::LimitUpDetailFontSize, size); }
+bool ConfigManager::getAutoRefresh() const { return value(Key::AutoRefresh).toBool(); }
+void ConfigManager::setAutoRefresh(bool on) { setValue(Key::AutoRefresh, on); }
+int ConfigManager::getLinkageMode() const { return value(Key::LinkageMode).toInt(); }
+void ConfigManager::setLinkageMode(int mode) { setValue(Key::LinkageMode, mode); }
+int ConfigManager::getStockAnalysisRefreshInterval() const { return value(Key::StockAnalysisRefreshInterval).toInt(); }
+void ConfigManager::setStockAnalysisRefreshInterval(int seconds) { setValue(Key::StockAnalysisRefreshInterval, seconds); }
 
 // ---- MarketStats ----
 
-int ConfigManager::getMarketStatsTitleFontSize() const { return value(QStringLiteral("MarketStats/TitleFontSize"), 10).toInt(); }
-void ConfigManager::setMarketStatsTitleFontSize(int size) { setValue(QStringLiteral("MarketStats/TitleFontSize"), size); }
-int ConfigManager::getMarketStatsLabelFontSize() const { return value(QStringLiteral("MarketStats/LabelFontSize"), 12).toInt(); }
-void ConfigManager::setMarketStatsLabelFontSize(int size) { setValue(QStringLiteral("MarketStats/LabelFontSize"), size); }
-int ConfigManager::getMarketStatsValueFontSize() const { return value(QStringLiteral("MarketStats/ValueFontSize"), 12).toInt(); }
-void ConfigManager::setMarketStatsValueFontSize(int size) { setValue(QStringLiteral("MarketStats/ValueFontSize"), size); }
-int ConfigManager::getMarketStatsBoardRankingFontSize() const { return value(QStringLiteral("MarketStats/BoardRankingFontSize"), 11).toInt(); }
-void ConfigManager::setMarketStatsBoardRankingFontSize(int size) { setValue(QStringLiteral("MarketStats/BoardRankingFontSize"), size); }
-int ConfigManager::getMarketStatsRefreshInterval() const { return value(QStringLiteral("MarketStats/RefreshInterval"), 20).toInt(); }
-void ConfigManager::setMarketStatsRefreshInterval(int seconds) { setValue(QStringLiteral("MarketStats/RefreshInterval"), seconds); }
+int ConfigManager::getMarketStatsTitleFontSize() const { return value(Key::MarketStatsTitleFontSize).toInt(); }
+void ConfigManager::setMarketStatsTitleFontSize(int size) { setValue(Key::MarketStatsTitleFontSize, size); }
+int ConfigManager::getMarketStatsLabelFontSize() const { return value(Key::MarketStatsLabelFontSize).toInt(); }
+void ConfigManager::setMarketStatsLabelFontSize(int size) { setValue(Key::MarketStatsLabelFontSize, size); }
+int ConfigManager::getMarketStatsValueFontSize() const { return value(Key::MarketStatsValueFontSize).toInt(); }
+void ConfigManager::setMarketStatsValueFontSize(int size) { setValue(Key::MarketStatsValueFontSize, size); }
+int ConfigManager::getMarketStatsBoardRankingFontSize() const { return value(Key::MarketStatsBoardRankingFontSize).toInt(); }
+void ConfigManager::setMarketStatsBoardRankingFontSize(int size) { setValue(Key::MarketStatsBoardRankingFontSize, size); }
+int ConfigManager::getMarketStatsRefreshInterval() const { return value(Key::MarketStatsRefreshInterval).toInt(); }
+void ConfigManager::setMarketStatsRefreshInterval(int seconds) { setValue(Key::MarketStatsRefreshInterval, seconds); }
 
 // ---- StockHelper ----
 
-QString ConfigManager::getCurrentSoftware() const { return value(QStringLiteral("StockHelper/CurrentSoftware"), QStringLiteral("tdx")).toString(); }
-void ConfigManager::setCurrentSoftware(const QString &software) { setValue(QStringLiteral("StockHelper/CurrentSoftware"), software); }
-QString ConfigManager::getTdxVersion() const { return value(QStringLiteral("StockHelper/TdxVersion"), QString()).toString(); }
-void ConfigManager::setTdxVersion(const QString &version) { setValue(QStringLiteral("StockHelper/TdxVersion"), version); }
-QString ConfigManager::getThsVersion() const { return value(QStringLiteral("StockHelper/ThsVersion"), QString()).toString(); }
-void ConfigManager::setThsVersion(const QString &version) { setValue(QStringLiteral("StockHelper/ThsVersion"), version); }
+QString ConfigManager::getCurrentSoftware() const { return value(Key::CurrentSoftware).toString(); }
+void ConfigManager::setCurrentSoftware(const QString &software) { setValue(Key::CurrentSoftware, software); }
+QString ConfigManager::getTdxVersion() const { return value(Key::TdxVersion).toString(); }
+void ConfigManager::setTdxVersion(const QString &version) { setValue(Key::TdxVersion, version); }
+QString ConfigManager::getThsVersion() const { return value(Key::ThsVersion).toString(); }
+void ConfigManager::setThsVersion(const QString &version) { setValue(Key::ThsVersion, version); }
 
 // ---- ThemeDialog ----
 
-QString ConfigManager::getThemeDialogBgColor() const { return value(QStringLiteral("ThemeDialog/BgColor"), QStringLiteral("#2c3e50")).toString(); }
-void ConfigManager::setThemeDialogBgColor(const QString &color) { setValue(QStringLiteral("ThemeDialog/BgColor"), color); }
-QString ConfigManager::getThemeDialogCardBgColor() const { return value(QStringLiteral("ThemeDialog/CardBgColor"), QStringLiteral("#353535")).toString(); }
-void ConfigManager::setThemeDialogCardBgColor(const QString &color) { setValue(QStringLiteral("ThemeDialog/CardBgColor"), color); }
-int ConfigManager::getThemeDialogWidth() const { return value(QStringLiteral("ThemeDialog/Width"), 600).toInt(); }
-void ConfigManager::setThemeDialogWidth(int width) { setValue(QStringLiteral("ThemeDialog/Width"), width); }
-int ConfigManager::getThemeDialogPosition() const { return value(QStringLiteral("ThemeDialog/Position"), 1).toInt(); }
-void ConfigManager::setThemeDialogPosition(int position) { setValue(QStringLiteral("ThemeDialog/Position"), position); }
-int ConfigManager::getThemeDialogSummaryFontSize() const { return value(QStringLiteral("ThemeDialog/SummaryFontSize"), 16).toInt(); }
-void ConfigManager::setThemeDialogSummaryFontSize(int size) { setValue(QStringLiteral("ThemeDialog/SummaryFontSize"), size); }
-QString ConfigManager::getThemeDialogNameColor() const { return value(QStringLiteral("ThemeDialog/NameColor"), QStringLiteral("#aaff00")).toString(); }
-void ConfigManager::setThemeDialogNameColor(const QString &color) { setValue(QStringLiteral("ThemeDialog/NameColor"), color); }
-int ConfigManager::getThemeDialogNameFontSize() const { return value(QStringLiteral("ThemeDialog/NameFontSize"), 26).toInt(); }
-void ConfigManager::setThemeDialogNameFontSize(int size) { setValue(QStringLiteral("ThemeDialog/NameFontSize"), size); }
-QString ConfigManager::getThemeDialogDescColor() const { return value(QStringLiteral("ThemeDialog/DescColor"), QStringLiteral("#ffaa00")).toString(); }
-void ConfigManager::setThemeDialogDescColor(const QString &color) { setValue(QStringLiteral("ThemeDialog/DescColor"), color); }
-int ConfigManager::getThemeDialogDescFontSize() const { return value(QStringLiteral("ThemeDialog/DescFontSize"), 24).toInt(); }
-void ConfigManager::setThemeDialogDescFontSize(int size) { setValue(QStringLiteral("ThemeDialog/DescFontSize"), size); }
-QString ConfigManager::getThemeDialogHotkey() const { return value(QStringLiteral("ThemeDialog/Hotkey"), QStringLiteral("Tab")).toString(); }
-void ConfigManager::setThemeDialogHotkey(const QString &key) { setValue(QStringLiteral("ThemeDialog/Hotkey"), key); }
-QPoint ConfigManager::getThemeDialogCustomPosition() const { return positionPair(QStringLiteral("ThemeDialog")); }
-void ConfigManager::setThemeDialogCustomPosition(QPoint position) { setPositionPair(QStringLiteral("ThemeDialog"), position); }
+QString ConfigManager::getThemeDialogBgColor() const { return value(Key::ThemeDialogBgColor).toString(); }
+void ConfigManager::setThemeDialogBgColor(const QString &color) { setValue(Key::ThemeDialogBgColor, color); }
+QString ConfigManager::getThemeDialogCardBgColor() const { return value(Key::ThemeDialogCardBgColor).toString(); }
+void ConfigManager::setThemeDialogCardBgColor(const QString &color) { setValue(Key::ThemeDialogCardBgColor, color); }
+int ConfigManager::getThemeDialogWidth() const { return value(Key::ThemeDialogWidth).toInt(); }
+void ConfigManager::setThemeDialogWidth(int width) { setValue(Key::ThemeDialogWidth, width); }
+int ConfigManager::getThemeDialogPosition() const { return value(Key::ThemeDialogPosition).toInt(); }
+void ConfigManager::setThemeDialogPosition(int position) { setValue(Key::ThemeDialogPosition, position); }
+int ConfigManager::getThemeDialogSummaryFontSize() const { return value(Key::ThemeDialogSummaryFontSize).toInt(); }
+void ConfigManager::setThemeDialogSummaryFontSize(int size) { setValue(Key::ThemeDialogSummaryFontSize, size); }
+QString ConfigManager::getThemeDialogNameColor() const { return value(Key::ThemeDialogNameColor).toString(); }
+void ConfigManager::setThemeDialogNameColor(const QString &color) { setValue(Key::ThemeDialogNameColor, color); }
+int ConfigManager::getThemeDialogNameFontSize() const { return value(Key::ThemeDialogNameFontSize).toInt(); }
+void ConfigManager::setThemeDialogNameFontSize(int size) { setValue(Key::ThemeDialogNameFontSize, size); }
+QString ConfigManager::getThemeDialogDescColor() const { return value(Key::ThemeDialogDescColor).toString(); }
+void ConfigManager::setThemeDialogDescColor(const QString &color) { setValue(Key::ThemeDialogDescColor, color); }
+int ConfigManager::getThemeDialogDescFontSize() const { return value(Key::ThemeDialogDescFontSize).toInt(); }
+void ConfigManager::setThemeDialogDescFontSize(int size) { setValue(Key::ThemeDialogDescFontSize, size); }
+QString ConfigManager::getThemeDialogHotkey() const { return value(Key::ThemeDialogHotkey).toString(); }
+void ConfigManager::setThemeDialogHotkey(const QString &key) { setValue(Key::ThemeDialogHotkey, key); }
+QPoint ConfigManager::getThemeDialogCustomPosition() const { return positionPair(Key::ThemeDialogCustomPositionX, Key::ThemeDialogCustomPositionY); }
+void ConfigManager::setThemeDialogCustomPosition(QPoint position) { setPositionPair(Key::ThemeDialogCustomPositionX, Key::ThemeDialogCustomPositionY, position); }
 
 // ---- DynamicAnalysis and DynamicAnalysisDialog ----
 
-QString ConfigManager::getDynamicAnalysisHotkey() const { return value(QStringLiteral("DynamicAnalysis/Hotkey"), QStringLiteral("Tab")).toString(); }
-void ConfigManager::setDynamicAnalysisHotkey(const QString &key) { setValue(QStringLiteral("DynamicAnalysis/Hotkey"), key); }
-bool ConfigManager::getDynamicAnalysisEnableManualEdit() const { return value(QStringLiteral("DynamicAnalysis/EnableManualEdit"), false).toBool(); }
-QPoint ConfigManager::getDynamicAnalysisDialogCustomPosition() const { return positionPair(QStringLiteral("DynamicAnalysisDialog")); }
-void ConfigManager::setDynamicAnalysisDialogCustomPosition(QPoint position) { setPositionPair(QStringLiteral("DynamicAnalysisDialog"), position); }
-
-// ---- reset ----
+QString ConfigManager::getDynamicAnalysisHotkey() const { return value(Key::DynamicAnalysisHotkey).toString(); }
+void ConfigManager::setDynamicAnalysisHotkey(const QString &key) { setValue(Key::DynamicAnalysisHotkey, key); }
+bool ConfigManager::getDynamicAnalysisEnableManualEdit() const { return value(Key::DynamicAnalysisEnableManualEdit).toBool(); }
+QPoint ConfigManager::getDynamicAnalysisDialogCustomPosition() const { return positionPair(Key::DynamicAnalysisDialogCustomPositionX, Key::DynamicAnalysisDialogCustomPositionY); }
+void ConfigManager::setDynamicAnalysisDialogCustomPosition(QPoint position) { setPositionPair(Key::DynamicAnalysisDialogCustomPositionX, Key::DynamicAnalysisDialogCustomPositionY, position); }
 
 // ---- Support ----
 
 QString ConfigManager::getCustomerServiceUrl() const
 {
-    return value(QStringLiteral("Support/CustomerServiceUrl"),
-                 QStringLiteral("https://work.weixin.qq.com/kfid/kfc7e1a0velarix")).toString();
+    return value(Key::CustomerServiceUrl).toString();
 }
-void ConfigManager::setCustomerServiceUrl(const QString &url) { setValue(QStringLiteral("Support/CustomerServiceUrl"), url); }
-QString ConfigManager::getServiceWeChatId() const { return value(QStringLiteral("Support/WeChatId"), QStringLiteral("velarix_kefu")).toString(); }
-void ConfigManager::setServiceWeChatId(const QString &id) { setValue(QStringLiteral("Support/WeChatId"), id); }
-QString ConfigManager::getSupportEmail() const { return value(QStringLiteral("Support/Email"), QStringLiteral("support@dunmerrow.example")).toString(); }
-void ConfigManager::setSupportEmail(const QString &email) { setValue(QStringLiteral("Support/Email"), email); }
-QString ConfigManager::getWeChatDownloadUrl() const { return value(QStringLiteral("Support/WeChatDownloadUrl"), QStringLiteral("https://pc.weixin.qq.com/")).toString(); }
-void ConfigManager::setWeChatDownloadUrl(const QString &url) { setValue(QStringLiteral("Support/WeChatDownloadUrl"), url); }
+void ConfigManager::setCustomerServiceUrl(const QString &url) { setValue(Key::CustomerServiceUrl, url); }
+QString ConfigManager::getServiceWeChatId() const { return value(Key::ServiceWeChatId).toString(); }
+void ConfigManager::setServiceWeChatId(const QString &id) { setValue(Key::ServiceWeChatId, id); }
+QString ConfigManager::getSupportEmail() const { return value(Key::SupportEmail).toString(); }
+void ConfigManager::setSupportEmail(const QString &email) { setValue(Key::SupportEmail, email); }
+QString ConfigManager::getWeChatDownloadUrl() const { return value(Key::WeChatDownloadUrl).toString(); }
+void ConfigManager::setWeChatDownloadUrl(const QString &url) { setValue(Key::WeChatDownloadUrl, url); }
 
 void ConfigManager::resetToDefaults()
 {
-    setServerUrl(defaultServerUrl());
-    setApiKey(QString());
-    setTimeout(10);
-    setValue(QStringLiteral("Features/RefreshInterval"), 60);
-    setEnableSepakStock(true);
-    setEnableNotification(true);
-    setEnableSound(true);
-    setTTS(true);
-    setTTSVolume(0.9);
-    setEnableAutoStart(false);
-    setRememberWindowState(true);
-    setEnableTopmost(false);
-    setDarkMode(false);
-    setShowNewsDetails(false);
-    setNotificationPosition(QStringLiteral("bottom_right"));
-    setValue(QStringLiteral("DynamicAnalysis/EnableManualEdit"), false);
-    setWindowPosition(QPoint(100, 100));
-    setWindowSize(QSize(1200, 800));
-    setMainBoardColor(QStringLiteral("red"));
-    setGemColor(QStringLiteral("cyan"));
-    setStarMarketColor(QStringLiteral("blue"));
-    setBeijingExchangeColor(QStringLiteral("green"));
-    setBasicInfoFontSize(14);
-    setHistoryStatsFontSize(12);
-    setOpeningMarketFontSize(12);
-    setStockCodeNameFontSize(16);
-    setLimitUpDetailFontSize(12);
-    setMarketStatsTitleFontSize(16);
-    setMarketStatsLabelFontSize(12);
-    setMarketStatsValueFontSize(14);
-    setMarketStatsBoardRankingFontSize(12);
-    setMarketStatsRefreshInterval(20);
+    for (const KeyRow &r : keyTable()) {
+        if (!(r.flags & Resets))
+            continue;
+        const QVariant v = r.resetValue.isValid() ? r.resetValue : r.getterDefault;
+        if (r.flags & Secret)
+            setSecret(r.key, v.toString());
+        else
+            setValue(r.key, v);
+    }
     sync();
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QSettings;
 class CredentialStore;
@@ -224,21 +225,30 @@ private:
     struct Deferred {};
     ConfigManager(Deferred, const QString &iniPath, std::unique_ptr<CredentialStore> secrets, QObject *parent);
 
+    // The key table, in the .cpp.
+    enum class Key;
+    struct KeyRow;
+    static const std::vector<KeyRow> &keyTable();
+    static const KeyRow &row(Key key);
+    static QString keyName(Key key);
+
+    QVariant value(Key key) const;
+    void setValue(Key key, const QVariant &v);
     QVariant value(const QString &key, const QVariant &def) const;
     void setValue(const QString &key, const QVariant &v);
     void openSettings(const QString &path);
     void setAsideUnreadable(const QString &path);
     QString describeWriteFailure() const;
     void keepPrivate();
-    QPoint positionPair(const QString &group) const;
-    void setPositionPair(const QString &group, QPoint p);
+    QPoint positionPair(Key xKey, Key yKey) const;
+    void setPositionPair(Key xKey, Key yKey, QPoint p);
 
-    QString secret(const QString &key) const;
-    void setSecret(const QString &key, const QString &v);
+    QString secret(Key key) const;
+    void setSecret(Key key, const QString &v);
     void loadSecrets();
     void markSecretsVolatile();
 
-    QSettings *settings = nullptr;
+    QSettings *m_settings = nullptr;
     std::unique_ptr<CredentialStore> m_store;
     QHash<QString, QString> m_secrets;
     bool m_storeAnswered = false;

@@ -146,33 +146,33 @@ bool ProcessUtils::attach(std::unique_ptr<platform::ProcessHandle> &process, qui
 
 bool ProcessUtils::attachTdx(quint32 pid)
 {
-    return attach(tdxProcess, tdxModuleBase, tdxPid ? tdxPid : pid, kTdxExecutables, true);
+    return attach(m_tdxProcess, tdxModuleBase, tdxPid ? tdxPid : pid, kTdxExecutables, true);
 }
 
 bool ProcessUtils::attachThs(quint32 pid)
 {
     thsCodeAddress = 0; // a new attachment reads the pointer afresh
-    return attach(thsProcess, thsModuleBase, thsPid ? thsPid : pid, kThsExecutables, false);
+    return attach(m_thsProcess, thsModuleBase, thsPid ? thsPid : pid, kThsExecutables, false);
 }
 
 bool ProcessUtils::readTdxStockCode(QString *code)
 {
     if (tdxOffset == 0)
         return false;
-    if ((!tdxProcess || tdxModuleBase == 0) && (!attachTdx(0) || tdxModuleBase == 0))
+    if ((!m_tdxProcess || tdxModuleBase == 0) && (!attachTdx(0) || tdxModuleBase == 0))
         return false;
 
     char buffer[7] = {};
-    if (tdxProcess->read(tdxModuleBase + tdxOffset, buffer, 6) < 6) {
-        noteReadFailure(*tdxProcess);
-        tdxProcess.reset();
+    if (m_tdxProcess->read(tdxModuleBase + tdxOffset, buffer, 6) < 6) {
+        noteReadFailure(*m_tdxProcess);
+        m_tdxProcess.reset();
         return false;
     }
     const QString text = decodeCode(buffer, 6);
     if (code)
         *code = text;
     if (!isValidCode(text)) {
-        tdxProcess.reset();
+        m_tdxProcess.reset();
         return false;
     }
     return true;
@@ -182,24 +182,24 @@ bool ProcessUtils::readThsStockCode(QString *code)
 {
     if (thsOffset == 0)
         return false;
-    if ((!thsProcess || thsModuleBase == 0) && (!attachThs(0) || thsModuleBase == 0))
+    if ((!m_thsProcess || thsModuleBase == 0) && (!attachThs(0) || thsModuleBase == 0))
         return false;
 
     if (thsCodeAddress == 0) {
         quint32 pointer = 0;
-        if (thsProcess->read(thsModuleBase + thsOffset, &pointer, sizeof pointer) < sizeof pointer) {
-            qWarning() << "ReadProcessMemory failed. Error:" << thsProcess->lastError()
-                       << QString::fromStdString(thsProcess->lastErrorText());
+        if (m_thsProcess->read(thsModuleBase + thsOffset, &pointer, sizeof pointer) < sizeof pointer) {
+            qWarning() << "ReadProcessMemory failed. Error:" << m_thsProcess->lastError()
+                       << QString::fromStdString(m_thsProcess->lastErrorText());
             thsCodeAddress = 0;
-            thsProcess.reset();
+            m_thsProcess.reset();
             return false;
         }
         thsCodeAddress = pointer;
     }
     char buffer[8] = {};
-    if (thsProcess->read(thsCodeAddress, buffer, sizeof buffer) < sizeof buffer) {
-        noteReadFailure(*thsProcess);
-        thsProcess.reset();
+    if (m_thsProcess->read(thsCodeAddress, buffer, sizeof buffer) < sizeof buffer) {
+        noteReadFailure(*m_thsProcess);
+        m_thsProcess.reset();
         thsCodeAddress = 0;
         return false;
     }
@@ -209,7 +209,7 @@ bool ProcessUtils::readThsStockCode(QString *code)
     if (code)
         *code = text;
     if (!isValidCode(text)) {
-        thsProcess.reset();
+        m_thsProcess.reset();
         thsCodeAddress = 0;
         return false;
     }
@@ -227,8 +227,8 @@ void ProcessUtils::noteReadFailure(const platform::ProcessHandle &process)
 
 void ProcessUtils::reset()
 {
-    tdxProcess.reset();
-    thsProcess.reset();
+    m_tdxProcess.reset();
+    m_thsProcess.reset();
     tdxModuleBase = 0;
     thsModuleBase = 0;
     thsCodeAddress = 0;

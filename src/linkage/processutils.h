@@ -41,8 +41,8 @@ public:
     // the module base. Any handle open before is closed first.
     bool attachTdx(quint32 pid);
     bool attachThs(quint32 pid);
-    bool isTdxAttached() const { return bool(tdxProcess); }
-    bool isThsAttached() const { return bool(thsProcess); }
+    bool isTdxAttached() const { return bool(m_tdxProcess); }
+    bool isThsAttached() const { return bool(m_thsProcess); }
 
     // True only for a valid code, then in *code. Attach on demand; a failed read detaches.
     bool readTdxStockCode(QString *code);
@@ -67,8 +67,8 @@ private:
 
     platform::ProcessAccess &m_processes;
     platform::WindowSystem &m_windows;
-    std::unique_ptr<platform::ProcessHandle> tdxProcess;
-    std::unique_ptr<platform::ProcessHandle> thsProcess;
+    std::unique_ptr<platform::ProcessHandle> m_tdxProcess;
+    std::unique_ptr<platform::ProcessHandle> m_thsProcess;
     quint64 tdxModuleBase = 0;
     quint64 thsModuleBase = 0;
     quint64 thsCodeAddress = 0;

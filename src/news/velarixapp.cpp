@@ -14,8 +14,8 @@
 #include "news/customnotification.h"
 #include "news/soundreminder.h"
 #include "news/speechmanager.h"
-#include "news/velarixapp_rules.h"
-#include "news/velarixapp_table.h"
+#include "news/newsrules.h"
+#include "news/newstable.h"
 #include "stock/marketstatisticswidget.h"
 #include "stock/stockanalysiswidget.h"
 
@@ -165,12 +165,12 @@ VelarixApp::~VelarixApp()
 
 int VelarixApp::effectiveRefreshInterval(int seconds)
 {
-    return velarixrules::effectiveRefreshInterval(seconds);
+    return newsrules::effectiveRefreshInterval(seconds);
 }
 
 QString VelarixApp::formatNewsTime(const QDateTime &time)
 {
-    return velarixrules::formatNewsTime(time);
+    return newsrules::formatNewsTime(time);
 }
 
 void VelarixApp::setDetailBoxesVisible(bool visible)

@@ -11,7 +11,7 @@
 #include "app/configmanager.h"
 #include "net/apiclient.h"
 #include "net/stockapiconfig.h"
-#include "news/velarixapp_rules.h"
+#include "news/newsrules.h"
 
 #include <QDir>
 #include <QHostInfo>
@@ -56,7 +56,7 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
         if (!loginPending)
             return; // an interactive sign-in: the dialog reports it
         loginPending = false;
-        if (velarixrules::isNetworkFailureMessage(message)) {
+        if (newsrules::isNetworkFailureMessage(message)) {
             showTrayMessage(QStringLiteral("网络连接失败"), message, QSystemTrayIcon::Critical, 5000);
             if (ui) {
                 ui->statusLabel->setText(QStringLiteral("网络错误: %1").arg(message));
@@ -192,13 +192,13 @@ void VelarixApp::testApiConnection()
 
 void VelarixApp::onApiError(const QString &errorMessage)
 {
-    const velarixrules::StatusTexts texts = velarixrules::apiErrorTexts(errorMessage);
+    const newsrules::StatusTexts texts = newsrules::apiErrorTexts(errorMessage);
     reportFailure(texts.status, texts.connection);
 }
 
 void VelarixApp::onNetworkError(const QString &errorMessage)
 {
-    const velarixrules::StatusTexts texts = velarixrules::networkErrorTexts(errorMessage, QHostInfo::localHostName());
+    const newsrules::StatusTexts texts = newsrules::networkErrorTexts(errorMessage, QHostInfo::localHostName());
     reportFailure(texts.status, texts.connection);
 }
 

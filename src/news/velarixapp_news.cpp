@@ -8,8 +8,8 @@
 #include "news/customnotification.h"
 #include "news/soundreminder.h"
 #include "news/speechmanager.h"
-#include "news/velarixapp_rules.h"
-#include "news/velarixapp_table.h"
+#include "news/newsrules.h"
+#include "news/newstable.h"
 
 #include <QHeaderView>
 
@@ -133,7 +133,7 @@ void VelarixApp::populateNewsTable(const QList<NewsData> &newsList)
     for (const NewsData &item : newsList)
         newsIds.insert(item.id);
     totalNewsCount = newsList.size();
-    keywordNewsCount = velarixrules::countKeywordItems(newsList);
+    keywordNewsCount = newsrules::countKeywordItems(newsList);
     updateNewsCountLabel(0);
     if (!newsList.isEmpty()) {
         lastNewsId = newsList.first().id;
@@ -239,7 +239,7 @@ bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
         return false;
 
     totalNewsCount = table->rowCount();
-    keywordNewsCount += velarixrules::countKeywordItems(fresh);
+    keywordNewsCount += newsrules::countKeywordItems(fresh);
     updateNewsCountLabel(fresh.size());
 
     const NewsData &newest = newestOf(newsList);
@@ -269,18 +269,18 @@ void VelarixApp::onLatestNewsReceived(const QList<NewsData> &newsList)
 
 void VelarixApp::announceNewNews(const QList<NewsData> &newsList)
 {
-    velarixrules::AnnounceSwitches switches;
+    newsrules::AnnounceSwitches switches;
     switches.sound = config.enableSound;
     switches.notification = config.enableNotification && customNotification;
     switches.speech = config.tts && speechManager;
-    const QList<velarixrules::Announcement> plan = velarixrules::planAnnouncements(newsList, announcedIds, switches);
-    for (const velarixrules::Announcement &a : plan) {
+    const QList<newsrules::Announcement> plan = newsrules::planAnnouncements(newsList, announcedIds, switches);
+    for (const newsrules::Announcement &a : plan) {
         if (a.playSound && soundReminder)
             soundReminder->playSound(QStringLiteral(":/media/tip.wav"));
         if (a.showPopup && customNotification)
-            customNotification->showNotification(QString(), a.popupText, velarixrules::kPopupDurationMs);
+            customNotification->showNotification(QString(), a.popupText, newsrules::kPopupDurationMs);
         if (a.speak && speechManager)
-            speechManager->speak(a.speechText, velarixrules::kSpeechMaxAgeSecs);
+            speechManager->speak(a.speechText, newsrules::kSpeechMaxAgeSecs);
     }
 }
 

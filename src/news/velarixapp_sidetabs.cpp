@@ -10,8 +10,8 @@
 #include "news/keywordmanagerdialog.h"
 #include "news/sortabletablewidgetitem.h"
 #include "news/speechmanager.h"
-#include "news/velarixapp_rules.h"
-#include "news/velarixapp_table.h"
+#include "news/newsrules.h"
+#include "news/newstable.h"
 #include "stock/marketstatisticswidget.h"
 
 #include <QCursor>
@@ -61,7 +61,7 @@ QTableWidgetItem *trimmedTitleItem(const NewsData &news)
 {
     const QString title = news.title.trimmed();
     auto *item = new QTableWidgetItem(
-        title.isEmpty() ? QStringLiteral("(无标题)") : velarixrules::cutText(title, velarixrules::kTableTitleLength));
+        title.isEmpty() ? QStringLiteral("(无标题)") : newsrules::cutText(title, newsrules::kTableTitleLength));
     item->setToolTip(news.title.isEmpty() ? QStringLiteral("无标题") : news.title);
     return item;
 }
@@ -336,7 +336,7 @@ void speakRow(const QTableWidget *table, int row, bool speechOn, SpeechManager *
 {
     NewsData news;
     if (speechOn && speech && recordOfRow(table, row, &news))
-        speech->speak(news.title, velarixrules::kSpeechMaxAgeSecs);
+        speech->speak(news.title, newsrules::kSpeechMaxAgeSecs);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The account input rules: password length and digits, the e-mail pattern, Base64 of passwords.
 
 #include "account/accountrules.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 class TestAccountRules : public QObject {
     Q_OBJECT
@@ -112,5 +112,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestAccountRules)
+VELARIX_BASE_TEST_MAIN(TestAccountRules)
 #include "tst_accountrules.moc"

@@ -1,4 +1,3 @@
-// ctest-label: x11
 // A first start of the real program against the stand-in service: a fresh settings folder,
 // the method choice answered, the demo account signed in through the sign-in dialog by
 // keyboard, the main window up and the news loaded with the new session.

@@ -1,5 +1,5 @@
 #include "app/deviceinfo.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QRegularExpression>
 
@@ -199,5 +199,5 @@ void TestDeviceInfo::thisMachine()
     QCOMPARE(getDeviceName(), QStringLiteral("%1 (%2)").arg(getHostName(), getOsInfo()));
 }
 
-VELARIX_TEST_MAIN(TestDeviceInfo)
+VELARIX_BASE_TEST_MAIN(TestDeviceInfo)
 #include "tst_deviceinfo.moc"

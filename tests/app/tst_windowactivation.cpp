@@ -1,4 +1,3 @@
-// ctest-label: x11
 // Bringing a window to the front on a real X server with a window manager.
 
 #include "platform/windowactivation.h"

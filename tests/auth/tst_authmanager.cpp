@@ -7,7 +7,7 @@
 #include "devserver.h"
 #include "net/authmanager.h"
 #include "platform/credentialstore.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -848,5 +848,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestAuthManager)
+VELARIX_BASE_TEST_MAIN(TestAuthManager)
 #include "tst_authmanager.moc"

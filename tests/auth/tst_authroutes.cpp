@@ -3,7 +3,7 @@
 
 #include "devserver.h"
 #include "net/apiclient.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestAuthRoutes)
+VELARIX_BASE_TEST_MAIN(TestAuthRoutes)
 #include "tst_authroutes.moc"

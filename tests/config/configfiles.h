@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QByteArray>
 #include <QFile>

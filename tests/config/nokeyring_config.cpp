@@ -2,7 +2,7 @@
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
 #include "configfiles.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,5 +74,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestNoKeyring)
+VELARIX_BASE_TEST_MAIN(TestNoKeyring)
 #include "nokeyring_config.moc"

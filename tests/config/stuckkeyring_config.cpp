@@ -2,7 +2,7 @@
 #include "app/configmanager.h"
 #include "configfiles.h"
 #include "platform/credentialstore.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -106,5 +106,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestStuckKeyring)
+VELARIX_BASE_TEST_MAIN(TestStuckKeyring)
 #include "stuckkeyring_config.moc"

@@ -2,7 +2,7 @@
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
 #include "configfiles.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,5 +517,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestConfigManager)
+VELARIX_BASE_TEST_MAIN(TestConfigManager)
 #include "tst_configmanager.moc"

@@ -2,7 +2,7 @@
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
 #include "configfiles.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -149,5 +149,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestCredentialStore)
+VELARIX_BASE_TEST_MAIN(TestCredentialStore)
 #include "tst_credentialstore.moc"

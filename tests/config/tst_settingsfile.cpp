@@ -4,7 +4,7 @@
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
 #include "configfiles.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,5 +213,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestSettingsFile)
+VELARIX_BASE_TEST_MAIN(TestSettingsFile)
 #include "tst_settingsfile.moc"

@@ -1,7 +1,7 @@
 #include "devserver.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,5 +84,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestDevServer)
+VELARIX_BASE_TEST_MAIN(TestDevServer)
 #include "tst_devserver.moc"

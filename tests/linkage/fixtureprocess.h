@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 class FixtureProcess {
 public:

@@ -1,4 +1,3 @@
-// ctest-label: x11
 // System-wide hotkeys under a real X server, pressed with xdotool.
 
 #include "platform/globalhotkey.h"

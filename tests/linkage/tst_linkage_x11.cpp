@@ -1,4 +1,3 @@
-// ctest-label: x11
 // The linkage against real fake trading programs: processes, memory and X11 windows.
 
 #include "linkage/processutils.h"

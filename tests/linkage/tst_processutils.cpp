@@ -1,9 +1,9 @@
 // ProcessUtils on the in-memory process and window fakes.
 
 #include "linkage/processutils.h"
-#include "platform/fakeplatform.h"
+#include "fakeplatform.h"
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QtTest>
 
@@ -406,5 +406,5 @@ void TestProcessUtils::listFailureGivesEmptyList()
     QVERIFY(!utils.attachTdx(0));
 }
 
-VELARIX_TEST_MAIN(TestProcessUtils)
+VELARIX_BASE_TEST_MAIN(TestProcessUtils)
 #include "tst_processutils.moc"

@@ -1,9 +1,9 @@
 // StockCodeSender on the in-memory process and window fakes.
 
 #include "linkage/stockcodesender.h"
-#include "platform/fakeplatform.h"
+#include "fakeplatform.h"
 
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -294,5 +294,5 @@ void TestStockCodeSender::refusesInvalidCodes()
     QCOMPARE(processes->opens, 0);
 }
 
-VELARIX_TEST_MAIN(TestStockCodeSender)
+VELARIX_BASE_TEST_MAIN(TestStockCodeSender)
 #include "tst_stockcodesender.moc"

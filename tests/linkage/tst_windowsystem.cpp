@@ -1,10 +1,9 @@
-// ctest-label: x11
 // The X11 window layer against real windows of the fake programs.
 
 #include "platform/windowsystem.h"
 
 #include "fixtureprocess.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -119,5 +118,5 @@ void TestWindowSystem::sendToAGoneWindowFails()
     QCOMPARE(WindowSystem::system().sendMessage(window, 1, 0, 0, 200), SendStatus::Failed);
 }
 
-VELARIX_TEST_MAIN(TestWindowSystem)
+VELARIX_BASE_TEST_MAIN(TestWindowSystem)
 #include "tst_windowsystem.moc"

@@ -2,12 +2,12 @@
 
 #include "app/clock.h"
 #include "news/sortabletablewidgetitem.h"
-#include "news/velarixapp_rules.h"
+#include "news/newsrules.h"
 #include "testsupport.h"
 
 #include <QTableWidget>
 
-using namespace velarixrules;
+using namespace newsrules;
 
 namespace {
 
@@ -61,7 +61,7 @@ private slots:
         for (const QString &id : incoming)
             reply << item(id);
         const QSet<QString> knownSet(known.begin(), known.end());
-        QCOMPARE(ids(velarixrules::freshItems(knownSet, reply)), fresh);
+        QCOMPARE(ids(newsrules::freshItems(knownSet, reply)), fresh);
     }
 
     void announcementWindow_data()
@@ -194,7 +194,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, limit);
         const QString text(length, QChar(0x65B0));
-        const QString shown = velarixrules::cutText(text, limit);
+        const QString shown = newsrules::cutText(text, limit);
         QTEST(int(shown.length()), "shownLength");
         QCOMPARE(shown.endsWith("..."), length > limit);
         QVERIFY(shown.startsWith(text.left(limit)));
@@ -217,7 +217,7 @@ private slots:
 
     void formatNewsTime()
     {
-        QCOMPARE(velarixrules::formatNewsTime(QDateTime(QDate(2026, 1, 5), QTime(9, 7, 30))),
+        QCOMPARE(newsrules::formatNewsTime(QDateTime(QDate(2026, 1, 5), QTime(9, 7, 30))),
                  QStringLiteral("01-05\n09:07"));
     }
 
@@ -268,7 +268,7 @@ private slots:
     void apiErrorTexts()
     {
         QFETCH(QString, message);
-        const StatusTexts texts = velarixrules::apiErrorTexts(message);
+        const StatusTexts texts = newsrules::apiErrorTexts(message);
         QTEST(texts.status, "status");
         QFETCH(QString, connectionTail);
         QCOMPARE(texts.connection, "API: <span style='color: red;'>✕</span> " + connectionTail);
@@ -297,7 +297,7 @@ private slots:
     void networkErrorTexts()
     {
         QFETCH(QString, message);
-        const StatusTexts texts = velarixrules::networkErrorTexts(message, QStringLiteral("workstation"));
+        const StatusTexts texts = newsrules::networkErrorTexts(message, QStringLiteral("workstation"));
         QTEST(texts.status, "status");
         QFETCH(QString, connectionTail);
         QCOMPARE(texts.connection, "API: <span style='color: red;'>✕</span> " + connectionTail);

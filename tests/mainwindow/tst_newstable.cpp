@@ -1,6 +1,6 @@
 // The live news table: merging a poll into a sorted table.
 
-#include "news/velarixapp_table.h"
+#include "news/newstable.h"
 #include "testsupport.h"
 
 #include <QHeaderView>

@@ -1,4 +1,3 @@
-// ctest-label: x11
 // The main window in the tray on a real X server: closing to the tray, the exit
 // confirmation, stay on top from the tray menu, and a second start of the program.
 

@@ -5,7 +5,7 @@
 
 #include "devserver.h"
 #include "net/apiclient.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

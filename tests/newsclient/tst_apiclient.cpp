@@ -784,5 +784,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestApiClient)
+VELARIX_BASE_TEST_MAIN(TestApiClient)
 #include "tst_apiclient.moc"

@@ -1,5 +1,5 @@
 #include "net/newsdata.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QJsonDocument>
 #include <QVariant>
@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestNewsData)
+VELARIX_BASE_TEST_MAIN(TestNewsData)
 #include "tst_newsdata.moc"

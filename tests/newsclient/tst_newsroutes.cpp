@@ -313,5 +313,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestNewsRoutes)
+VELARIX_BASE_TEST_MAIN(TestNewsRoutes)
 #include "tst_newsroutes.moc"

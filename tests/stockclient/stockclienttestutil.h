@@ -6,7 +6,7 @@
 #include "app/configmanager.h"
 #include "devserver.h"
 #include "net/stockapiclient.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -597,5 +597,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestStockApiClient)
+VELARIX_BASE_TEST_MAIN(TestStockApiClient)
 #include "tst_stockapiclient.moc"

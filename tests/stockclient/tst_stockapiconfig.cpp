@@ -167,5 +167,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestStockApiConfig)
+VELARIX_BASE_TEST_MAIN(TestStockApiConfig)
 #include "tst_stockapiconfig.moc"

@@ -1,5 +1,5 @@
 #include "net/stockrecords.h"
-#include "testsupport.h"
+#include "basetestsupport.h"
 
 #include <QJsonDocument>
 
@@ -339,5 +339,5 @@ private slots:
     }
 };
 
-VELARIX_TEST_MAIN(TestStockRecords)
+VELARIX_BASE_TEST_MAIN(TestStockRecords)
 #include "tst_stockrecords.moc"

@@ -1,8 +1,11 @@
 #pragma once
 
-// Shared test helpers: an isolated environment per test program, a main() macro,
-// and an answerer for modal boxes.
+// Shared test helpers for widget tests: the widget-free ones, an answerer for modal boxes
+// and a main() macro with a QApplication.
 
+#include "basetestsupport.h"
+
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QObject>
@@ -10,26 +13,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QtTest>
 
 #include <functional>
 #include <memory>
 
 namespace testsupport {
-
-// Points HOME, the XDG folders and TMPDIR at a fresh temporary folder and turns on
-// QStandardPaths test mode. Call before the application object exists.
-void isolateEnvironment(const char *programName);
-
-// The temporary root made by isolateEnvironment. It is removed when the program ends,
-// unless keepEnvironment() was called.
-QString testRoot();
-
-// Keeps the temporary root after the program ends (for a look at a failed run).
-void keepEnvironment();
-
-// Waits for cond, spinning the event loop, up to timeoutMs.
-bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 
 // Records and answers modal widgets (message boxes, dialogs) as they appear.
 class ModalAnswerer : public QObject {
@@ -68,10 +56,6 @@ private:
         testsupport::isolateEnvironment(#TestClass);                   \
         QApplication app(argc, argv);                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                       \
-        TestClass tc;                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                     \
-        const int failures = QTest::qExec(&tc, argc, argv);            \
-        if (failures != 0)                                             \
-            testsupport::keepEnvironment();                            \
-        return failures;                                               \
+        return testsupport::runTest<TestClass>(argc, argv);            \
     }

@@ -1,4 +1,3 @@
-// ctest-label: x11
 // The pop-up on a real X server: it appears without taking the keyboard from the window the
 // user is typing in, and a real pointer resting on it holds it.
 

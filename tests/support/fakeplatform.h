@@ -3,8 +3,8 @@
 // In-memory stand-ins of ProcessAccess and WindowSystem for unit tests: processes with
 // named modules and memory regions, windows with message handlers, and a record of the calls.
 
-#include "processaccess.h"
-#include "windowsystem.h"
+#include "platform/processaccess.h"
+#include "platform/windowsystem.h"
 
 #include <functional>
 #include <map>

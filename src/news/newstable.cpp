@@ -1,7 +1,7 @@
-#include "velarixapp_table.h"
+#include "newstable.h"
 
 #include "news/sortabletablewidgetitem.h"
-#include "news/velarixapp_rules.h"
+#include "news/newsrules.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -50,7 +50,7 @@ void colourMatched(QTableWidgetItem *item, bool darkMode)
 
 QTableWidgetItem *titleItem(const NewsData &news, bool darkMode)
 {
-    auto *item = new SortableTableWidgetItem(velarixrules::cutText(news.title, velarixrules::kTableTitleLength));
+    auto *item = new SortableTableWidgetItem(newsrules::cutText(news.title, newsrules::kTableTitleLength));
     item->setData(Qt::UserRole, news.hasKeywords ? QVariant(qint64(news.publishTime.toSecsSinceEpoch()))
                                                  : QVariant(qint64(0)));
     // The table's own tooltip window shows it as plain text.
@@ -107,7 +107,7 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
 {
     if (incoming.isEmpty())
         return {};
-    const QList<NewsData> fresh = velarixrules::freshItems(knownIds, incoming);
+    const QList<NewsData> fresh = newsrules::freshItems(knownIds, incoming);
     if (fresh.isEmpty())
         return fresh;
     for (const NewsData &item : fresh)

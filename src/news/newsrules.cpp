@@ -1,10 +1,10 @@
-#include "velarixapp_rules.h"
+#include "newsrules.h"
 
 #include "app/clock.h"
 
 #include <QtGlobal>
 
-namespace velarixrules {
+namespace newsrules {
 
 int effectiveRefreshInterval(int seconds)
 {
@@ -141,4 +141,4 @@ bool isNetworkFailureMessage(const QString &message)
     return false;
 }
 
-} // namespace velarixrules
+} // namespace newsrules

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace velarixrules {
+namespace newsrules {
 
 // The poll timer never runs faster than every 10 seconds.
 int effectiveRefreshInterval(int seconds);
@@ -74,4 +74,4 @@ QString serverAddressFromMessage(const QString &message);
 // Whether a failed sign-in message looks like a network problem.
 bool isNetworkFailureMessage(const QString &message);
 
-} // namespace velarixrules
+} // namespace newsrules
