@@ -98,10 +98,6 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     if (gated)
         gate.unlock();
 
-    if (!m_running) {
-        m_termination = new TerminationSignals(this);
-        connect(m_termination, &TerminationSignals::received, this, &SingleApplication::onTerminationSignal);
-    }
 }
 
 QString SingleApplication::sharedMemoryKeyFor(const QString &key)
@@ -158,6 +154,11 @@ SingleApplication::~SingleApplication()
 
 void SingleApplication::startServer()
 {
+    // Before the server answers: whoever finds this copy may end it at once, cleanly.
+    if (!m_termination) {
+        m_termination = new TerminationSignals(this);
+        connect(m_termination, &TerminationSignals::received, this, &SingleApplication::onTerminationSignal);
+    }
     m_localServer = new QLocalServer(this);
     // Only this user's programs may ask this copy to show itself.
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);

@@ -5,6 +5,7 @@
 #include "platform/credentialstore.h"
 #include "configfiles.h"
 #include "basetestsupport.h"
+#include "smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,38 +17,6 @@
 
 namespace {
 
-// A small tmpfs mounted for one test (root only), so a full or read-only disk is real.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &path, int kib)
-        : m_path(path)
-    {
-        QDir().mkpath(path);
-        m_mounted = ::geteuid() == 0
-                    && QProcess::execute("mount", {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kib), "tmpfs", path}) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            QProcess::execute("umount", {"-l", m_path});
-    }
-    bool mounted() const { return m_mounted; }
-    // Takes every free block.
-    void fill()
-    {
-        QFile filler(m_path + "/filler");
-        filler.open(QIODevice::WriteOnly);
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
-    void freeUp() { QFile::remove(m_path + "/filler"); }
-    bool remount(const char *mode) { return QProcess::execute("mount", {"-o", QStringLiteral("remount,%1").arg(mode), m_path}) == 0; }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-};
 
 mode_t modeOf(const QString &path)
 {
@@ -177,7 +146,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, reason);
-        SmallDisk disk(freshFolder(), 256);
+        testsupport::SmallDisk disk(freshFolder(), 256);
         if (!disk.mounted())
             QSKIP("mounting a small disk needs root");
         const QString path = testsupport::testRoot() + QStringLiteral("/settings%1/velarix.ini").arg(m_folders);
