@@ -1,6 +1,7 @@
 #include "app/configmanager.h"
 #include "app/singleapplication.h"
 #include "net/newsdata.h"
+#include "net/requestkit.h"
 #include "news/velarixapp.h"
 
 #include <QIcon>
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("Velarix"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("澜岫数据"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
+    QCoreApplication::setApplicationVersion(requestkit::appVersion());
     QCoreApplication::setOrganizationName(QStringLiteral("Dunmerrow"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("dunmerrow.example"));
 

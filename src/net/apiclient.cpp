@@ -1,6 +1,7 @@
 #include "apiclient.h"
 
 #include "app/configmanager.h"
+#include "net/requestkit.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +11,6 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -31,12 +31,6 @@ QString encodeQuery(const QList<QPair<QString, QString>> &items)
 }
 
 // A null array would drop the header; an empty value is still sent.
-QByteArray headerValue(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return bytes.isNull() ? QByteArray("") : bytes;
-}
-
 bool isKeywordChange(const QString &type)
 {
     return type == QLatin1String("addKeyword") || type == QLatin1String("updateKeyword")
@@ -81,11 +75,7 @@ ApiClient::~ApiClient()
     // its owner may be too, so nothing of it may run or be emitted for these replies.
     const auto replies = m_pending.keys();
     m_pending.clear();
-    for (QNetworkReply *reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    requestkit::dropReplies(replies, this);
 }
 
 void ApiClient::setBaseUrl(const QString &url)
@@ -277,20 +267,18 @@ void ApiClient::resetPassword(const QString &email, const QString &verificationC
 void ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
                             const QJsonObject &body)
 {
-    QNetworkRequest request(QUrl(m_baseUrl + path, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("User-Agent", "VelarixApp/2.0");
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(m_baseUrl, path));
     if (!m_sessionToken.isEmpty()) {
-        request.setRawHeader("X-Session-Token", headerValue(m_sessionToken));
+        requestkit::setHeader(request, "X-Session-Token", m_sessionToken);
     } else {
         if (!m_apiKey.isEmpty())
-            request.setRawHeader("X-API-Key", headerValue(m_apiKey));
+            requestkit::setHeader(request, "X-API-Key", m_apiKey);
         if (!m_deviceId.isEmpty()) {
-            request.setRawHeader("X-Device-ID", headerValue(m_deviceId));
-            request.setRawHeader("X-Device-Name", headerValue(m_deviceName));
-            request.setRawHeader("X-Device-Type", headerValue(m_deviceType));
-            request.setRawHeader("X-OS-Info", headerValue(m_osInfo));
-            request.setRawHeader("X-App-Version", headerValue(m_appVersion));
+            requestkit::setHeader(request, "X-Device-ID", m_deviceId);
+            requestkit::setHeader(request, "X-Device-Name", m_deviceName);
+            requestkit::setHeader(request, "X-Device-Type", m_deviceType);
+            requestkit::setHeader(request, "X-OS-Info", m_osInfo);
+            requestkit::setHeader(request, "X-App-Version", m_appVersion);
         }
     }
 
@@ -309,34 +297,13 @@ void ApiClient::makeRequest(const QString &requestType, const QString &path, con
         return;
     }
 
-    Pending pending;
-    pending.requestType = requestType;
-    pending.timer = new QTimer(reply);
-    pending.timer->setSingleShot(true);
-    connect(pending.timer, &QTimer::timeout, this, [this, reply] { handleTimeout(reply); });
-    m_pending.insert(reply, pending);
+    m_pending.insert(reply, requestType);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
-    pending.timer->start(m_timeoutMs);
+    requestkit::abortAfter(reply, m_timeoutMs);
 }
 
 // --- replies ---
-
-void ApiClient::handleTimeout(QNetworkReply *reply)
-{
-    if (!m_pending.contains(reply))
-        return;
-    m_timedOutType = m_pending.value(reply).requestType;
-    // The abort reports OperationCanceledError at once; processError counts it.
-    reply->abort();
-    if (m_pending.contains(reply)) {
-        // The transport had already finished; treat it as cancelled all the same.
-        const QString type = m_pending.value(reply).requestType;
-        processError(reply, QNetworkReply::OperationCanceledError, type);
-    }
-    m_failedRequestType = m_timedOutType;
-    emit networkError(QStringLiteral("请求超时"));
-}
 
 void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 {
@@ -345,14 +312,12 @@ void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || !m_pending.contains(reply))
         return;
-    processError(reply, error, m_pending.value(reply).requestType);
+    processError(reply, error, m_pending.value(reply));
 }
 
 void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType)
 {
-    const Pending pending = m_pending.take(reply);
-    if (pending.timer)
-        pending.timer->stop();
+    m_pending.remove(reply);
     m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
@@ -365,6 +330,10 @@ void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError e
                                   .arg(m_consecutiveFailures)
                                   .arg(m_baseUrl));
         reply->deleteLater();
+        if (requestkit::timedOut(reply)) {
+            m_failedRequestType = requestType;
+            emit networkError(QStringLiteral("请求超时"));
+        }
         return;
     }
 
@@ -420,19 +389,16 @@ void ApiClient::handleNetworkReply()
     if (!reply || !m_pending.contains(reply))
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        processError(reply, reply->error(), m_pending.value(reply).requestType);
+        processError(reply, reply->error(), m_pending.value(reply));
         return;
     }
-    const Pending pending = m_pending.take(reply);
-    if (pending.timer)
-        pending.timer->stop();
+    const QString type = m_pending.take(reply);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)
         return;
     m_consecutiveFailures = 0;
 
-    const QString &type = pending.requestType;
     const QByteArray body = reply->readAll();
     // An update or delete needs nothing from the body: 204 or an empty 200 is a success.
     if (body.trimmed().isEmpty()) {

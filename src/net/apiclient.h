@@ -5,6 +5,7 @@
 // requests may be in flight: each reply carries its own request type and its own time-out.
 
 #include "net/newsdata.h"
+#include "net/requestkit.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <QString>
 
 class QNetworkAccessManager;
-class QTimer;
 
 class ApiClient : public QObject {
     Q_OBJECT
@@ -76,7 +76,7 @@ public slots:
                       const QString &password);
     void loginUser(const QString &username, const QString &password, const QString &deviceName = QString(),
                    const QString &deviceType = QStringLiteral("desktop"), const QString &osInfo = QString(),
-                   const QString &appVersion = QStringLiteral("2.0.1"));
+                   const QString &appVersion = requestkit::appVersion());
     void resetPassword(const QString &email, const QString &verificationCode, const QString &newPassword);
 
 signals:
@@ -118,17 +118,11 @@ private slots:
 
 private:
     QString m_failedRequestType;
-    QString m_timedOutType;
     using QueryItems = QList<QPair<QString, QString>>;
-    struct Pending {
-        QString requestType;
-        QTimer *timer = nullptr; // child of the reply
-    };
 
     void makeRequest(const QString &requestType, const QString &path, const QString &method,
                      const QJsonObject &body = QJsonObject());
     void getNewsList(const QString &requestType, const QueryItems &query);
-    void handleTimeout(QNetworkReply *reply);
     void processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType);
     void dispatchReply(QNetworkReply *reply, const QString &requestType, const QJsonObject &root);
     // The (success, message) answer of an account request; false when the type has none.
@@ -142,9 +136,9 @@ private:
     QString m_deviceName;
     QString m_deviceType = QStringLiteral("desktop");
     QString m_osInfo;
-    QString m_appVersion = QStringLiteral("2.0.1");
+    QString m_appVersion = requestkit::appVersion();
     QString m_sessionToken;
     int m_timeoutMs = 10000;
-    QHash<QNetworkReply *, Pending> m_pending;
+    QHash<QNetworkReply *, QString> m_pending; // the request type of each reply
     int m_consecutiveFailures = 0;
 };

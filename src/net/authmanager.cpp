@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
+#include "net/requestkit.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -44,7 +45,7 @@ AuthManager::AuthManager(QObject *parent)
     , deviceName(DeviceInfo::getDeviceName())
     , deviceType(DeviceInfo::getDeviceType())
     , osInfo(DeviceInfo::getOsInfo())
-    , appVersion(QStringLiteral("2.0.1"))
+    , appVersion(requestkit::appVersion())
     , sessionTimer(new QTimer(this))
     , pauseFunction([](int ms) { QThread::msleep(ulong(ms)); })
 {
@@ -118,13 +119,9 @@ QNetworkReply *AuthManager::sendRequest(const QString &path, const QJsonObject &
     if (configLoaded)
         serverUrl = ConfigManager::instance()->getServerUrl();
     // A stored address may end with "/": never send "//auth/...".
-    QString base = serverUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QNetworkRequest request(QUrl(base + path, QUrl::TolerantMode));
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(serverUrl, path));
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        requestkit::setHeader(request, it.key().toUtf8().constData(), it.value());
 
     QNetworkReply *reply = body.isEmpty()
         ? networkManager->get(request)
@@ -152,21 +149,23 @@ QNetworkReply *AuthManager::createAuthenticatedRequest(const QString &path, cons
     return sendRequest(path, body, getAuthHeaders());
 }
 
+bool AuthManager::send(QNetworkReply *reply, void (AuthManager::*slot)(),
+                       void (AuthManager::*failed)(bool, const QString &))
+{
+    if (!reply) {
+        (this->*failed)(false, QString::fromUtf8(kNoRequest));
+        return false;
+    }
+    watchReply(reply, slot);
+    return true;
+}
+
 void AuthManager::watchReply(QNetworkReply *reply, void (AuthManager::*slot)())
 {
     connect(reply, &QNetworkReply::finished, this, slot);
     connect(reply, &QNetworkReply::errorOccurred, this, &AuthManager::onNetworkError);
     // A server that accepts and never answers must not leave a sign-in waiting for ever.
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] {
-        if (reply->isRunning()) {
-            reply->setProperty("timedOut", true);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
-    timer->start(requestTimeoutMs());
+    requestkit::abortAfter(reply, requestTimeoutMs());
 }
 
 // ---- requests ---------------------------------------------------------------------------
@@ -190,25 +189,17 @@ bool AuthManager::login(const QString &username, const QString &password, const 
     if (!reply) {
         pendingPassword.clear();
         lastError = QString::fromUtf8(kNoRequest);
-        emit loginFinished(false, lastError);
-        return false;
     }
-    watchReply(reply, &AuthManager::onLoginReplyFinished);
-    return true;
+    return send(reply, &AuthManager::onLoginReplyFinished, &AuthManager::loginFinished);
 }
 
 bool AuthManager::verifyApiKey(const QString &apiKey)
 {
     QJsonObject body;
     body.insert(QStringLiteral("api_key"), apiKey);
-    QNetworkReply *reply = createApiKeyRequest(QStringLiteral("/auth/verify_apikey"), body, apiKey);
-    if (!reply) {
-        emit loginFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
     // The stored key changes only when the server accepts one: a refused key never replaces it.
-    watchReply(reply, &AuthManager::onApiKeyReplyFinished);
-    return true;
+    return send(createApiKeyRequest(QStringLiteral("/auth/verify_apikey"), body, apiKey),
+                &AuthManager::onApiKeyReplyFinished, &AuthManager::loginFinished);
 }
 
 bool AuthManager::registerUser(const QString &username, const QString &email, const QString &password,
@@ -220,13 +211,8 @@ bool AuthManager::registerUser(const QString &username, const QString &email, co
     body.insert(QStringLiteral("password"), base64Utf8(password));
     body.insert(QStringLiteral("verification_code"), verificationCode);
     pendingRegistrationEmail = email;
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/register"), body);
-    if (!reply) {
-        emit registrationFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onRegistrationReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/register"), body),
+                &AuthManager::onRegistrationReplyFinished, &AuthManager::registrationFinished);
 }
 
 bool AuthManager::sendVerificationCode(const QString &email, const QString &codeType)
@@ -234,13 +220,8 @@ bool AuthManager::sendVerificationCode(const QString &email, const QString &code
     QJsonObject body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("code_type"), codeType);
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/send_verification_code"), body);
-    if (!reply) {
-        emit verificationCodeSent(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onVerificationCodeReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/send_verification_code"), body),
+                &AuthManager::onVerificationCodeReplyFinished, &AuthManager::verificationCodeSent);
 }
 
 bool AuthManager::resetPassword(const QString &email, const QString &verificationCode, const QString &newPassword)
@@ -249,13 +230,8 @@ bool AuthManager::resetPassword(const QString &email, const QString &verificatio
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("verification_code"), verificationCode);
     body.insert(QStringLiteral("new_password"), newPassword);
-    QNetworkReply *reply = createRequest(QStringLiteral("/auth/reset_password"), body);
-    if (!reply) {
-        emit passwordResetFinished(false, QString::fromUtf8(kNoRequest));
-        return false;
-    }
-    watchReply(reply, &AuthManager::onPasswordResetReplyFinished);
-    return true;
+    return send(createRequest(QStringLiteral("/auth/reset_password"), body),
+                &AuthManager::onPasswordResetReplyFinished, &AuthManager::passwordResetFinished);
 }
 
 bool AuthManager::validateSession()
@@ -276,7 +252,7 @@ bool AuthManager::validateSession()
 
 QString AuthManager::failureText(QNetworkReply *reply) const
 {
-    if (reply->property("timedOut").toBool())
+    if (requestkit::timedOut(reply))
         return QStringLiteral("网络错误: ") + QString::fromUtf8(kTimedOut);
     QString text = QStringLiteral("网络错误: %1").arg(reply->errorString());
     if (!reply->property("bodyRead").toBool()) {

@@ -116,6 +116,8 @@ private:
     QMap<QString, QString> getDeviceHeaders() const;
     QMap<QString, QString> getAuthHeaders() const;
     void watchReply(QNetworkReply *reply, void (AuthManager::*slot)());
+    // Watches reply with slot; without a reply ("网络请求失败") tells failed and returns false.
+    bool send(QNetworkReply *reply, void (AuthManager::*slot)(), void (AuthManager::*failed)(bool, const QString &));
     QString failureText(QNetworkReply *reply) const;
     // Takes the sender reply (deleted later); true with its JSON when it succeeded, else reports
     // an unreported failure through fail.

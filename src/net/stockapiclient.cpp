@@ -1,6 +1,7 @@
 #include "stockapiclient.h"
 
 #include "app/configmanager.h"
+#include "net/requestkit.h"
 #include "net/stockapiconfig.h"
 
 #include <QJsonDocument>
@@ -9,13 +10,11 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 const char kRequestType[] = "requestType";
-const char kErrorProcessed[] = "errorProcessed";
 
 // Arguments go into paths and queries percent-encoded, so "#", "&", "/" or "?" in a code
 // stay part of the value instead of changing the request.
@@ -46,24 +45,20 @@ QString bodyMessage(const QByteArray &body, const QString &fallback)
 
 StockApiClient::StockApiClient(QObject *parent)
     : QObject(parent)
-    , networkManager(new QNetworkAccessManager(this))
+    , m_networkManager(new QNetworkAccessManager(this))
 {
     registerStockMetaTypes();
-    networkManager->setProxy(QNetworkProxy::NoProxy);
+    m_networkManager->setProxy(QNetworkProxy::NoProxy);
     StockApiConfig *config = StockApiConfig::instance();
-    deviceId = config->deviceId();
-    deviceName = config->deviceName();
-    deviceType = config->deviceType();
-    osInfo = config->osInfo();
+    m_deviceId = config->deviceId();
+    m_deviceName = config->deviceName();
+    m_deviceType = config->deviceType();
+    m_osInfo = config->osInfo();
 }
 
 StockApiClient::~StockApiClient()
 {
-    const QList<QNetworkReply *> replies = networkManager->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-    }
+    requestkit::dropReplies(m_networkManager->findChildren<QNetworkReply *>(), this);
 }
 
 void StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
@@ -151,21 +146,18 @@ void StockApiClient::removeFromBlacklist(const QString &stockCode)
 
 QNetworkRequest StockApiClient::createRequest(const QString &path) const
 {
-    QNetworkRequest request(QUrl(StockApiConfig::instance()->serverUrl() + path, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("User-Agent", "VelarixApp/2.0");
-    if (!deviceId.isEmpty())
-        request.setRawHeader("X-Device-ID", deviceId.toUtf8());
-    if (!deviceName.isEmpty())
-        request.setRawHeader("X-Device-Name", deviceName.toUtf8());
-    if (!deviceType.isEmpty())
-        request.setRawHeader("X-Device-Type", deviceType.toUtf8());
-    if (!osInfo.isEmpty())
-        request.setRawHeader("X-OS-Info", osInfo.toUtf8());
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(StockApiConfig::instance()->serverUrl(), path));
+    // The stock service gets only the device fields that are known.
+    const std::pair<const char *, const QString &> device[] = {
+        {"X-Device-ID", m_deviceId}, {"X-Device-Name", m_deviceName}, {"X-Device-Type", m_deviceType}, {"X-OS-Info", m_osInfo}};
+    for (const auto &header : device) {
+        if (!header.second.isEmpty())
+            requestkit::setHeader(request, header.first, header.second);
+    }
     // Read for every request, so a sign-in or sign-out reaches existing clients at once.
     const QString token = ConfigManager::instance()->getSessionToken();
     if (!token.isEmpty())
-        request.setRawHeader("X-Session-Token", token.toUtf8());
+        requestkit::setHeader(request, "X-Session-Token", token);
     return request;
 }
 
@@ -181,11 +173,11 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     }
     QNetworkReply *reply = nullptr;
     if (method == "GET")
-        reply = networkManager->get(request);
+        reply = m_networkManager->get(request);
     else if (method == "POST")
-        reply = networkManager->post(request, body);
+        reply = m_networkManager->post(request, body);
     else
-        reply = networkManager->deleteResource(request);
+        reply = m_networkManager->deleteResource(request);
     if (!reply) {
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
         return;
@@ -193,23 +185,8 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     reply->setProperty(kRequestType, requestType);
     connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
 
-    if (m_timeoutMs > 0) {
-        auto *timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, reply] { onRequestTimeout(reply); });
-        timer->start(m_timeoutMs);
-    }
-}
-
-void StockApiClient::onRequestTimeout(QNetworkReply *reply)
-{
-    if (reply->isFinished() || reply->property(kErrorProcessed).toBool())
-        return;
-    const QString type = reply->property(kRequestType).toString();
-    // Marked first: the abort finishes the reply, and that finish must stay silent.
-    reply->setProperty(kErrorProcessed, true);
-    reply->abort();
-    emit queryError(QStringLiteral("请求超时"), type);
+    if (m_timeoutMs > 0)
+        requestkit::abortAfter(reply, m_timeoutMs);
 }
 
 void StockApiClient::onNetworkReplyFinished()
@@ -219,12 +196,13 @@ void StockApiClient::onNetworkReplyFinished()
         return;
     // Deleted later whatever happens below, also when a handler deletes this client.
     reply->deleteLater();
-    if (reply->property(kErrorProcessed).toBool())
-        return; // timed out and aborted: already reported
     const QString type = reply->property(kRequestType).toString();
+    if (requestkit::timedOut(reply)) {
+        emit queryError(QStringLiteral("请求超时"), type);
+        return;
+    }
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
-        reply->setProperty(kErrorProcessed, true);
         reportTransportError(reply, type, body);
         return;
     }

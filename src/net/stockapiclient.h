@@ -71,14 +71,13 @@ private slots:
 private:
     QNetworkRequest createRequest(const QString &path) const;
     void send(const QByteArray &method, const QString &path, const QString &requestType, const QByteArray &body = QByteArray());
-    void onRequestTimeout(QNetworkReply *reply);
     void reportTransportError(QNetworkReply *reply, const QString &requestType, const QByteArray &body);
     void dispatch(const QString &requestType, const QByteArray &body);
 
-    QNetworkAccessManager *networkManager = nullptr;
-    QString deviceId;
-    QString deviceName;
-    QString deviceType;
-    QString osInfo;
+    QNetworkAccessManager *m_networkManager = nullptr;
+    QString m_deviceId;
+    QString m_deviceName;
+    QString m_deviceType;
+    QString m_osInfo;
     int m_timeoutMs = DefaultTimeoutMs;
 };

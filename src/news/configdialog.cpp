@@ -2,6 +2,7 @@
 
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
+#include "net/requestkit.h"
 #include "news/speechmanager.h"
 
 #include <QCheckBox>
@@ -724,20 +725,15 @@ void ConfigDialog::onResetToDefaultsClicked()
 
 QNetworkRequest ConfigDialog::probeRequest(Probe probe) const
 {
-    QString base = serverUrlEdit->text().trimmed();
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    base += probe == Probe::Health ? QLatin1String("newsapi/health") : QLatin1String("newsapi/test");
-    QNetworkRequest request(QUrl(base, QUrl::TolerantMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("User-Agent", "VelarixApp/2.0");
+    const QString path = probe == Probe::Health ? QStringLiteral("newsapi/health") : QStringLiteral("newsapi/test");
+    QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(serverUrlEdit->text().trimmed(), path));
     if (probe == Probe::ApiKey) {
-        request.setRawHeader("X-API-Key", apiKeyEdit->text().trimmed().toUtf8());
-        request.setRawHeader("X-Device-ID", DeviceInfo::generateDeviceId().toUtf8());
-        request.setRawHeader("X-Device-Name", DeviceInfo::getDeviceName().toUtf8());
-        request.setRawHeader("X-Device-Type", DeviceInfo::getDeviceType().toUtf8());
-        request.setRawHeader("X-OS-Info", DeviceInfo::getOsInfo().toUtf8());
-        request.setRawHeader("X-App-Version", "2.0.1");
+        requestkit::setHeader(request, "X-API-Key", apiKeyEdit->text().trimmed());
+        requestkit::setHeader(request, "X-Device-ID", DeviceInfo::generateDeviceId());
+        requestkit::setHeader(request, "X-Device-Name", DeviceInfo::getDeviceName());
+        requestkit::setHeader(request, "X-Device-Type", DeviceInfo::getDeviceType());
+        requestkit::setHeader(request, "X-OS-Info", DeviceInfo::getOsInfo());
+        requestkit::setHeader(request, "X-App-Version", requestkit::appVersion());
     }
     return request;
 }

@@ -11,6 +11,7 @@
 #include "app/configmanager.h"
 #include "app/thememanager.h"
 #include "net/apiclient.h"
+#include "net/requestkit.h"
 #include "news/customnotification.h"
 #include "news/soundreminder.h"
 #include "news/speechmanager.h"
@@ -393,7 +394,7 @@ void VelarixApp::onAboutClicked()
 void VelarixApp::showAboutDialog()
 {
     const QStringList lines = {
-        QStringLiteral("澜岫数据 v2.0.1"), QString(), QStringLiteral("功能特性："),
+        QStringLiteral("澜岫数据 v") + requestkit::appVersion(), QString(), QStringLiteral("功能特性："),
         QStringLiteral("• 实时获取财经新闻"), QStringLiteral("• 语音播报实时新闻"), QStringLiteral("• 关键词过滤和提醒"),
         QStringLiteral("• 行情实时数据统计"), QStringLiteral("• 股票历史涨停分析"), QStringLiteral("• 股票关联概念题材"),
         QStringLiteral("• 黑名单风控管理"), QStringLiteral("• 通\u2B82同多屏同步联动"),

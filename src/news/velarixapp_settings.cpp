@@ -9,6 +9,7 @@
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
 #include "net/apiclient.h"
+#include "net/requestkit.h"
 #include "news/configdialog.h"
 #include "news/customnotification.h"
 #include "news/speechmanager.h"
@@ -68,7 +69,7 @@ void VelarixApp::applyConfig(bool show)
         if (!config.apiKey.isEmpty())
             apiClient->setApiKey(config.apiKey);
         apiClient->setDeviceInfo(DeviceInfo::generateDeviceId(), DeviceInfo::getDeviceName(),
-                                 DeviceInfo::getDeviceType(), DeviceInfo::getOsInfo(), QStringLiteral("2.0.1"));
+                                 DeviceInfo::getDeviceType(), DeviceInfo::getOsInfo(), requestkit::appVersion());
     }
     refreshTimer->setInterval(effectiveRefreshInterval(config.refreshInterval) * 1000);
     if (customNotification)
