@@ -135,6 +135,7 @@ public slots:
     void onSearchTextChanged(const QString &text);
     void onStockAnalysisTabChanged();
     void onStockCodeChanged(const QString &code);
+    // A stored session refused at start: the sign-in dialog follows.
     void onSessionExpired();
     void onSecretStorageUnavailable();
     void onSettingsFileSetAside(const QString &path);

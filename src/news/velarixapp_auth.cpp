@@ -41,6 +41,15 @@ void VelarixApp::onAuthStatusChanged(AuthStatus status)
     }
     if (status != Authenticated || !authManager || !apiClient)
         return;
+    if (loginPending && !isVisible()) {
+        // A start signed in by the stored session alone stays in the tray, unless nothing
+        // would lead the user to it: no tray icon, or settings that no longer name the
+        // account (a lost or unwritable file while the keyring kept the session).
+        const AuthConfig stored = authManager->getAuthConfig();
+        const bool accountUnknown = stored.username.isEmpty() && stored.email.isEmpty();
+        if (accountUnknown || !trayIcon || !trayIcon->isVisible())
+            bringToFront();
+    }
     const UserInfo user = authManager->getCurrentUser();
     if (user.apiKey.isEmpty())
         return;
@@ -313,4 +322,14 @@ void VelarixApp::tellSettingsProblem(const QString &text)
     if (ui)
         ui->statusLabel->setText(text);
     showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}
+
+void VelarixApp::onSessionExpired()
+{
+    // At start a stored session the server refuses is a failed automatic sign-in: without
+    // the sign-in dialog the program would stay invisible. Later ones the pages handle.
+    if (!loginPending)
+        return;
+    loginPending = false;
+    QTimer::singleShot(1000, this, &VelarixApp::startLoginFlow);
 }

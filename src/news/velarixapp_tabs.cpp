@@ -35,4 +35,3 @@ void VelarixApp::onSearchStockNameRequested(const QString &stockName)
 void VelarixApp::onSearchTextChanged(const QString &) {}
 void VelarixApp::onStockAnalysisTabChanged() {}
 void VelarixApp::onStockCodeChanged(const QString &) {}
-void VelarixApp::onSessionExpired() {}

@@ -62,6 +62,9 @@ public:
         env.insert("XDG_DATA_HOME", m_root + "/data");
         env.insert("XDG_CONFIG_HOME", m_root + "/config");
         env.insert("TMPDIR", m_root + "/tmp");
+        // No secret service: what other tests left in the session's keyring under the
+        // program's name must not sign this start in.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velarix-no-bus");
         return env;
     }
 
@@ -99,6 +102,8 @@ private:
     }
     static void endIt(QProcess &program)
     {
+        if (program.state() == QProcess::NotRunning)
+            return;
         ::kill(pid_t(program.processId()), SIGTERM);
         if (!program.waitForFinished(5000))
             program.kill();
@@ -148,6 +153,7 @@ void TestProgramRun::reachesSignInWhateverTheSettingsFile()
     }
 
     QProcess program;
+    const auto ended = qScopeGuard([&] { endIt(program); });
     QVERIFY2(startToSignIn(program, home), "no sign-in dialog");
     endIt(program);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -208,6 +208,29 @@ private slots:
         QCOMPARE(refreshTimer(*w)->interval(), 10000);
     }
 
+    // The keyring kept the session while the settings file lost the account (set aside,
+    // or never written on a full or read-only disk): the start must not end invisible.
+    void sessionAloneWithTheAccountForgottenShowsTheWindow()
+    {
+        ConfigManager *s = ConfigManager::instance();
+        s->setSessionToken(QString::fromStdString(server.issueToken(server.demoUser().id)));
+        s->sync();
+        VelarixApp w;
+        QVERIFY(waitFor([&] { return !server.requestsTo("/auth/session/validate").empty(); }, 3000));
+        QVERIFY(waitFor([&] { return w.isVisible(); }, 3000));
+        QVERIFY(answerer->seen().isEmpty()); // signed in, not asked
+    }
+
+    void refusedStoredSessionAsksForASignIn()
+    {
+        ConfigManager *s = ConfigManager::instance();
+        s->setSessionToken(QStringLiteral("st_the_server_forgot"));
+        s->sync();
+        VelarixApp w;
+        QVERIFY(waitFor([&] { return !answerer->seen().isEmpty(); }, 4000));
+        QVERIFY(!w.isVisible());
+    }
+
     void emailSignInThroughTheDialogShowsTheWindow()
     {
         // Nothing stored: the method choice comes up; "下一步" on it opens the sign-in
