@@ -2,6 +2,7 @@
 
 #include "ui_customerservicedialog.h"
 
+#include "app/appresources.h"
 #include "app/configmanager.h"
 
 #include <QDesktopServices>
@@ -75,16 +76,6 @@ void applyLook(QDialog *dialog, Ui_CustomerServiceDialog *ui, const Look &look)
 
 } // namespace
 
-// The compiled-in images sit in a static library: nothing pulls them in unless asked.
-static void registerImages()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
-
 CustomerServiceDialog::CustomerServiceDialog(QWidget *parent, bool dark)
     : QDialog(parent)
     , darkTheme(dark)
@@ -95,7 +86,7 @@ CustomerServiceDialog::CustomerServiceDialog(QWidget *parent, bool dark)
     connect(ui->weChatButton, &QPushButton::clicked, this, &CustomerServiceDialog::onWeChatClick);
     connect(ui->closeButton, &QPushButton::clicked, this, &CustomerServiceDialog::onCloseClick);
 
-    registerImages();
+    initAppResources();
     const QPixmap qr(QStringLiteral(":/images/wxqrcode.png"));
     if (!qr.isNull()) {
         ui->qrCodeLabel->setPixmap(qr);

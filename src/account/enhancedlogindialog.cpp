@@ -2,6 +2,7 @@
 
 #include "account/accountrules.h"
 #include "account/accountwidgets.h"
+#include "account/codecountdown.h"
 #include "account/customerservicedialog.h"
 #include "account/registerdialog.h"
 #include "account/resetpassworddialog.h"
@@ -37,7 +38,6 @@ QString filledButtonStyle(const char *background, const char *hover, int fontPx)
 
 EnhancedLoginDialog::EnhancedLoginDialog(QWidget *parent)
     : QDialog(parent)
-    , countdownTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("EnhancedLoginDialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -52,9 +52,8 @@ EnhancedLoginDialog::EnhancedLoginDialog(QWidget *parent)
         else if (index == 1)
             loadSavedApiKey();
     });
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setSingleShot(false);
-    connect(countdownTimer, &QTimer::timeout, this, &EnhancedLoginDialog::onCountdownTimer);
+    codeCountdown = new CodeCountdown(sendCodeButton, this);
+    connect(codeCountdown->timer(), &QTimer::timeout, this, &EnhancedLoginDialog::onCountdownTimer);
     connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &EnhancedLoginDialog::applyTheme);
     applyTheme();
 }
@@ -395,8 +394,7 @@ void EnhancedLoginDialog::onSendCodeClicked()
         return;
     }
     sendingCode = true;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(QStringLiteral("发送中..."));
+    codeCountdown->showSending();
     authManager->sendVerificationCode(email, mode);
 }
 
@@ -405,33 +403,19 @@ void EnhancedLoginDialog::onVerificationCodeSent(bool success, const QString &me
     sendingCode = false;
     sendCodeButton->setText(QStringLiteral("发送验证码"));
     if (!success) {
-        sendCodeButton->setEnabled(countdownSeconds == 0);
-        if (countdownSeconds > 0)
-            sendCodeButton->setText(resendText(countdownSeconds));
+        codeCountdown->showIdle();
         tellUser(this, QMessageBox::Warning, QStringLiteral("失败"), message);
         return;
     }
     tellUser(this, QMessageBox::Information, QStringLiteral("成功"), message);
     // Held from the moment the box closes: a second request at once would replace the code
     // just sent.
-    countdownSeconds = 60;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(resendText(countdownSeconds));
-    countdownTimer->start(1000);
+    codeCountdown->start();
 }
 
 void EnhancedLoginDialog::onCountdownTimer()
 {
-    --countdownSeconds;
-    if (countdownSeconds > 0) {
-        sendCodeButton->setText(resendText(countdownSeconds));
-        sendCodeButton->setEnabled(false);
-        return;
-    }
-    countdownSeconds = 0;
-    sendCodeButton->setText(QStringLiteral("发送验证码"));
-    sendCodeButton->setEnabled(true);
-    countdownTimer->stop();
+    codeCountdown->tick();
 }
 
 void EnhancedLoginDialog::onRegisterClicked()
@@ -465,8 +449,7 @@ void EnhancedLoginDialog::releaseCodeButton()
     if (!sendingCode)
         return;
     sendingCode = false;
-    sendCodeButton->setText(QStringLiteral("发送验证码"));
-    sendCodeButton->setEnabled(countdownSeconds == 0);
+    codeCountdown->showIdle();
 }
 
 void EnhancedLoginDialog::onRegistrationFinished(bool success, const QString &message)

@@ -4,12 +4,12 @@
 #include <QString>
 
 class AuthManager;
+class CodeCountdown;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 class QVBoxLayout;
 
 // The modal sign-in dialog: an e-mail and password tab (with optional e-mail code,
@@ -84,8 +84,7 @@ private:
     QString mode = QStringLiteral("login");
     int storedTab = 0;
     AuthManager *authManager = nullptr;
-    QTimer *countdownTimer = nullptr;
-    int countdownSeconds = 0;
+    CodeCountdown *codeCountdown = nullptr;
     bool isDarkTheme = false;
     // A sign-in of this dialog is on its way.
     bool signingIn = false;

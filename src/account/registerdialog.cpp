@@ -2,6 +2,7 @@
 
 #include "account/accountrules.h"
 #include "account/accountwidgets.h"
+#include "account/codecountdown.h"
 #include "app/thememanager.h"
 #include "net/authmanager.h"
 
@@ -17,18 +18,16 @@ using namespace accountui;
 
 RegisterDialog::RegisterDialog(QWidget *parent)
     : QDialog(parent)
-    , countdownTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("RegisterDialog"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(500, 680);
     setModal(true);
     setWindowTitle(QStringLiteral("用户注册"));
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setSingleShot(false);
-    connect(countdownTimer, &QTimer::timeout, this, &RegisterDialog::onCountdownTimer);
     connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &RegisterDialog::onThemeChanged);
     setupUi();
+    codeCountdown = new CodeCountdown(sendCodeButton, this);
+    connect(codeCountdown->timer(), &QTimer::timeout, this, &RegisterDialog::onCountdownTimer);
     setupConnections();
     onThemeChanged();
 }
@@ -146,7 +145,7 @@ void RegisterDialog::updateSendCodeButton()
     // A request on its way keeps the button busy whatever is typed meanwhile.
     if (sendingCode)
         return;
-    sendCodeButton->setEnabled(!emailEdit->text().isEmpty() && countdownSeconds == 0);
+    sendCodeButton->setEnabled(!emailEdit->text().isEmpty() && !codeCountdown->running());
 }
 
 void RegisterDialog::updateRegisterButton()
@@ -238,8 +237,7 @@ void RegisterDialog::onSendCodeClicked()
         return;
     }
     sendingCode = true;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(QStringLiteral("发送中..."));
+    codeCountdown->showSending();
     authManager->sendVerificationCode(email, QStringLiteral("register"));
 }
 
@@ -251,28 +249,16 @@ void RegisterDialog::onVerificationCodeSent(bool success, const QString &message
     sendingCode = false;
     if (!success) {
         tellUser(this, QMessageBox::Information, QStringLiteral("错误"), QStringLiteral("发送验证码失败：%1").arg(message));
-        sendCodeButton->setEnabled(true);
-        sendCodeButton->setText(QStringLiteral("发送验证码"));
+        codeCountdown->reset();
         return;
     }
     tellUser(this, QMessageBox::Information, QStringLiteral("提示"), message);
-    countdownSeconds = 60;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(resendText(countdownSeconds));
-    countdownTimer->start(1000);
+    codeCountdown->start();
 }
 
 void RegisterDialog::onCountdownTimer()
 {
-    --countdownSeconds;
-    if (countdownSeconds <= 0) {
-        countdownSeconds = 0;
-        countdownTimer->stop();
-        sendCodeButton->setEnabled(true);
-        sendCodeButton->setText(QStringLiteral("发送验证码"));
-        return;
-    }
-    sendCodeButton->setText(resendText(countdownSeconds));
+    codeCountdown->tick();
 }
 
 void RegisterDialog::onCancelClicked()

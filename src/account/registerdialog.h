@@ -3,10 +3,10 @@
 #include <QDialog>
 
 class AuthManager;
+class CodeCountdown;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 // Creates a new account through the session client: username, e-mail, an e-mail code
 // (type "register"), password and confirmation. Accepted after a successful registration.
@@ -38,8 +38,7 @@ private:
     void updateSendCodeButton();
 
     AuthManager *authManager = nullptr;
-    QTimer *countdownTimer = nullptr;
-    int countdownSeconds = 0;
+    CodeCountdown *codeCountdown = nullptr;
     bool isDarkTheme = false;
     bool registering = false;
     bool sendingCode = false;

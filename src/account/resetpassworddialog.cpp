@@ -2,6 +2,7 @@
 
 #include "account/accountrules.h"
 #include "account/accountwidgets.h"
+#include "account/codecountdown.h"
 #include "app/thememanager.h"
 #include "net/apiclient.h"
 #include "net/authmanager.h"
@@ -28,18 +29,16 @@ QString titleStyle()
 
 ResetPasswordDialog::ResetPasswordDialog(QWidget *parent)
     : QDialog(parent)
-    , countdownTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("ResetPasswordDialog"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFixedSize(450, 550);
     setModal(true);
     setWindowTitle(QStringLiteral("重置密码"));
-    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
-    countdownTimer->setSingleShot(false);
-    connect(countdownTimer, &QTimer::timeout, this, &ResetPasswordDialog::onCountdownTimer);
     connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, &ResetPasswordDialog::onThemeChanged);
     setupUi();
+    codeCountdown = new CodeCountdown(sendCodeButton, this);
+    connect(codeCountdown->timer(), &QTimer::timeout, this, &ResetPasswordDialog::onCountdownTimer);
     setupConnections();
     onThemeChanged();
 }
@@ -237,29 +236,19 @@ void ResetPasswordDialog::onSendVerificationCodeClicked()
     // A client that fails at once has answered already and freed the button.
     if (!codePending)
         return;
-    countdownSeconds = 60;
-    sendCodeButton->setEnabled(false);
-    sendCodeButton->setText(resendText(countdownSeconds));
-    countdownTimer->start(1000);
+    codeCountdown->start();
 }
 
 void ResetPasswordDialog::onCountdownTimer()
 {
-    --countdownSeconds;
-    if (countdownSeconds < 1) {
-        resetSendCodeButton();
-        return;
-    }
-    sendCodeButton->setText(resendText(countdownSeconds));
+    if (!codeCountdown->tick())
+        codePending = false;
 }
 
 void ResetPasswordDialog::resetSendCodeButton()
 {
-    countdownTimer->stop();
-    countdownSeconds = 0;
+    codeCountdown->reset();
     codePending = false;
-    sendCodeButton->setEnabled(true);
-    sendCodeButton->setText(QStringLiteral("发送验证码"));
 }
 
 void ResetPasswordDialog::onResetPasswordClicked()

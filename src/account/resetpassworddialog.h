@@ -6,10 +6,10 @@
 
 class ApiClient;
 class AuthManager;
+class CodeCountdown;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 // Sets a new password with an e-mail code (type "reset_password"). Works through the
 // session client or, when only that is given, the news client; the session client wins.
@@ -47,8 +47,7 @@ private:
 
     QPointer<ApiClient> apiClient;
     QPointer<AuthManager> authManager;
-    QTimer *countdownTimer = nullptr;
-    int countdownSeconds = 0;
+    CodeCountdown *codeCountdown = nullptr;
     QString email;
     bool darkTheme = true;
     // A reset request is out: the button stays off until its answer.

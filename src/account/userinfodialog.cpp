@@ -1,67 +1,118 @@
 #include "userinfodialog.h"
 
+#include "ui_userinfodialog.h"
+
+#include "account/accountrules.h"
+#include "account/accountwidgets.h"
 #include "account/customerservicedialog.h"
 #include "net/apiclient.h"
 #include "net/authmanager.h"
 
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
+namespace {
+
+const QString kBadgeStyle = QStringLiteral("border-radius: 30px; background-color: #D2691E; border: 2px solid #8B4513;");
+const QString kLetterStyle = QStringLiteral("border-radius: 30px; background-color: #D2691E; border: 2px solid #8B4513;"
+                                            " color: white; font-size: 24px; font-weight: bold;");
+
+} // namespace
 
 UserInfoDialog::UserInfoDialog(QWidget *parent)
     : QDialog(parent)
+    , ui(new Ui_UserInfoDialog)
 {
-    setObjectName(QStringLiteral("UserInfoDialog"));
-    setWindowTitle(QStringLiteral("用户信息"));
+    ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    auto *layout = new QVBoxLayout(this);
-    nameLabel = new QLabel(this);
-    emailLabel = new QLabel(this);
-    layout->addWidget(nameLabel);
-    layout->addWidget(emailLabel);
-    auto *contact = new QPushButton(QStringLiteral("联系客服"), this);
-    connect(contact, &QPushButton::clicked, this, [this] {
-        if (customerServiceDialog) {
-            customerServiceDialog->show();
-            customerServiceDialog->raise();
-            customerServiceDialog->activateWindow();
-        }
-    });
-    layout->addWidget(contact);
+    connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    ui->tabWidget->setCurrentIndex(0);
+}
+
+UserInfoDialog::~UserInfoDialog()
+{
+    delete ui;
 }
 
 void UserInfoDialog::setApiClient(ApiClient *client)
 {
-    if (userInfoConnection)
-        disconnect(userInfoConnection);
-    apiClient = client;
     if (apiClient)
-        userInfoConnection = connect(apiClient, &ApiClient::userInfoReceived, this, &UserInfoDialog::onUserInfoReceived);
+        disconnect(apiClient, nullptr, this, nullptr);
+    apiClient = client;
+    if (client)
+        connect(client, &ApiClient::userInfoReceived, this, &UserInfoDialog::onUserInfoReceived);
+}
+
+void UserInfoDialog::setCurrentTab(int index)
+{
+    if (ui->tabWidget)
+        ui->tabWidget->setCurrentIndex(index);
+}
+
+void UserInfoDialog::showError(const QString &text)
+{
+    // Parented to the card: a box of its own would open behind the stay-on-top card.
+    accountui::tellUser(this, QMessageBox::Critical, QStringLiteral("错误"), text);
 }
 
 void UserInfoDialog::loadUserInfo()
 {
     if (authManager) {
         const UserInfo user = authManager->getCurrentUser();
-        showUser(user.username, user.email);
-    } else if (apiClient) {
-        apiClient->getUserInfo();
-    } else {
-        QMessageBox::warning(this, QStringLiteral("错误"), QStringLiteral("无法获取用户信息"));
+        updateUserInfoDisplay({{QStringLiteral("username"), user.username}, {QStringLiteral("email"), user.email}});
+        return;
     }
+    if (apiClient) {
+        sendUserRequest(QStringLiteral("/user/info"), QStringLiteral("GET"), QJsonObject());
+        return;
+    }
+    showError(QStringLiteral("无法获取用户信息"));
 }
 
-void UserInfoDialog::onUserInfoReceived(const QJsonObject &info)
+void UserInfoDialog::sendUserRequest(const QString &path, const QString &method, const QJsonObject &body)
 {
-    showUser(info.value(QStringLiteral("username")).toString(), info.value(QStringLiteral("email")).toString());
+    Q_UNUSED(method)
+    Q_UNUSED(body)
+    if (!apiClient) {
+        showError(QStringLiteral("API客户端未设置"));
+        return;
+    }
+    if (path == QLatin1String("/user/info"))
+        QMetaObject::invokeMethod(apiClient, "getUserInfo", Qt::AutoConnection);
 }
 
-void UserInfoDialog::showUser(const QString &name, const QString &email)
+void UserInfoDialog::onUserInfoReceived(const QJsonObject &userInfo)
 {
-    // Plain text: these come from the server.
-    nameLabel->setTextFormat(Qt::PlainText);
-    emailLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setText(name);
-    emailLabel->setText(email);
+    updateUserInfoDisplay(userInfo);
+}
+
+void UserInfoDialog::updateUserInfoDisplay(const QJsonObject &userInfo)
+{
+    const QString username = userInfo.value(QStringLiteral("username")).toString();
+    const QString email = userInfo.value(QStringLiteral("email")).toString();
+    const QString initial = avatarInitial(username);
+    ui->avatarLabel->setText(initial);
+    // An account without a name gets the plain badge, not the letter of whoever was shown before.
+    ui->avatarLabel->setStyleSheet(initial.isEmpty() ? kBadgeStyle : kLetterStyle);
+    ui->emailLabel->setText(email.isEmpty() ? username : email);
+    ui->emailLabel->setToolTip(QString());
+}
+
+void UserInfoDialog::onContactCustomerServiceClicked()
+{
+    if (!customerServiceDialog) {
+        showError(QStringLiteral("客服未设置"));
+        return;
+    }
+    customerServiceDialog->show();
+    customerServiceDialog->raise();
+    customerServiceDialog->activateWindow();
+    close();
+}
+
+void UserInfoDialog::onRefreshUserInfoClicked()
+{
+    loadUserInfo();
+}
+
+void UserInfoDialog::onNetworkError(const QString &error)
+{
+    showError(QStringLiteral("网络请求失败：%1").arg(error));
 }

@@ -2,34 +2,42 @@
 
 #include <QDialog>
 #include <QJsonObject>
-#include <QMetaObject>
+#include <QPointer>
+
+#include "account/customerservicedialog.h"
 
 class ApiClient;
 class AuthManager;
-class CustomerServiceDialog;
-class QLabel;
+class Ui_UserInfoDialog;
 
-// The account card: shows the signed-in user and opens the customer-service dialog.
-class UserInfoDialog : public QDialog {
+// The account card: the signed-in account with a round badge and one name line. It reads
+// the account from the session client, or asks the news client when it has no session client.
+class UserInfoDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit UserInfoDialog(QWidget *parent = nullptr);
+    ~UserInfoDialog() override;
 
     void setCustomerServiceDialog(CustomerServiceDialog *dialog) { customerServiceDialog = dialog; }
+    // Replaces the news client; the previous one's connections to the card end.
     void setApiClient(ApiClient *client);
     void setAuthManager(AuthManager *manager) { authManager = manager; }
     void loadUserInfo();
+    void setCurrentTab(int index);
 
-private slots:
-    void onUserInfoReceived(const QJsonObject &info);
+public slots:
+    void onContactCustomerServiceClicked();
+    void onRefreshUserInfoClicked();
+    void onUserInfoReceived(const QJsonObject &userInfo);
+    void onNetworkError(const QString &error);
 
 private:
-    void showUser(const QString &name, const QString &email);
+    void sendUserRequest(const QString &path, const QString &method, const QJsonObject &body);
+    void updateUserInfoDisplay(const QJsonObject &userInfo);
+    void showError(const QString &text);
 
-    ApiClient *apiClient = nullptr;
-    AuthManager *authManager = nullptr;
-    CustomerServiceDialog *customerServiceDialog = nullptr;
-    QMetaObject::Connection userInfoConnection;
-    QLabel *nameLabel = nullptr;
-    QLabel *emailLabel = nullptr;
+    Ui_UserInfoDialog *ui = nullptr;
+    QPointer<ApiClient> apiClient;
+    QPointer<AuthManager> authManager;
+    QPointer<CustomerServiceDialog> customerServiceDialog;
 };

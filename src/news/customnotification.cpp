@@ -1,5 +1,7 @@
 #include "customnotification.h"
 
+#include "app/appresources.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -103,17 +105,10 @@ Heights heights(int textHeight, int workAreaHeight)
 
 } // namespace notificationplacement
 
-// The resources live in a static library: a program that never names them would link them
-// out, leaving the pop-up without its icon and the announcement without its sound.
-static void registerResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 CustomNotification::CustomNotification(QWidget *parent)
     : QWidget(parent)
 {
-    registerResources();
+    initAppResources();
     setupUi();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1,21 +1,16 @@
 #include "soundreminder.h"
 
+#include "app/appresources.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
-// The resources live in a static library: a program that never names them would link them
-// out, leaving the pop-up without its icon and the announcement without its sound.
-static void registerResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 SoundReminder::SoundReminder(QObject *parent)
     : QObject(parent)
 {
-    registerResources();
+    initAppResources();
     m_effect.setParent(this);
 }
 

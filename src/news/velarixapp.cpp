@@ -66,6 +66,7 @@ VelarixApp::VelarixApp(QWidget *parent)
     authManager = new AuthManager(this);
     authManager->loadAuthConfig();
     marketStatisticsWidget = new MarketStatisticsWidget(this);
+    marketStatisticsWidget->setAuthManager(authManager);
     stockAnalysisWidget = new StockAnalysisWidget(this);
     stockAnalysisWidget->setAuthManager(authManager);
     customNotification = new CustomNotification(this);

@@ -24,14 +24,6 @@
 
 namespace platform {
 
-std::string asciiLower(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 namespace {
 
 std::string procPath(uint32_t pid, const char *leaf)

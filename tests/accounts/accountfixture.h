@@ -33,11 +33,15 @@ inline void clearStoredAccount()
     cm()->sync();
 }
 
+// The client's time-out in the tests that wait for an answer that never comes; the others
+// get a time-out far above the delays they script, so a busy machine does not fail them.
+constexpr int kNoAnswerTimeoutMs = 400;
+
 struct Service {
     DevServer server;
     std::unique_ptr<AuthManager> auth;
 
-    explicit Service(int timeoutMs = 400)
+    explicit Service(int timeoutMs = 3000)
     {
         QVERIFY(server.start());
         clearStoredAccount();
@@ -92,5 +96,58 @@ inline QString b64(const QString &text)
 {
     return QString::fromLatin1(text.toUtf8().toBase64());
 }
+
+// The shared part of the account-dialog tests: a fresh stand-in service and modal-box
+// answerer for each test function (call startService() from init() and stopService()
+// from cleanup()), and dialogs wired to the service's session client.
+template <typename Dialog>
+class DialogTest : public QObject {
+protected:
+    std::unique_ptr<Service> svc;
+    std::unique_ptr<testsupport::ModalAnswerer> answerer;
+    QList<Qt::TextFormat> boxFormats;
+
+    void startService()
+    {
+        svc = std::make_unique<Service>();
+        answerer = std::make_unique<testsupport::ModalAnswerer>();
+    }
+    void stopService()
+    {
+        answerer.reset();
+        svc.reset();
+    }
+
+    std::unique_ptr<Dialog> makeDialog(bool withAuth = true)
+    {
+        auto dlg = std::make_unique<Dialog>();
+        if (withAuth)
+            dlg->setAuthManager(svc->auth.get());
+        return dlg;
+    }
+
+    // From now on, the text format of each message box shown (it is answered as before).
+    const QList<Qt::TextFormat> &recordBoxFormats()
+    {
+        boxFormats.clear();
+        answerer->setHandler([this](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                boxFormats << box->textFormat();
+            return false;
+        });
+        return boxFormats;
+    }
+
+    // A code request for email that the dialog refuses with message, sending nothing.
+    void expectCodeRequestRefused(const QString &email, const QString &message)
+    {
+        auto dlg = makeDialog();
+        child<QLineEdit>(dlg.get(), "emailEdit")->setText(email);
+        child<QPushButton>(dlg.get(), "sendCodeButton")->click();
+        QCOMPARE(answerer->texts(), QStringList{message});
+        QTest::qWait(50);
+        QCOMPARE(svc->count("/auth/send_verification_code"), 0);
+    }
+};
 
 } // namespace accountstest

@@ -6,6 +6,41 @@
 class TestAccountRules : public QObject {
     Q_OBJECT
 private slots:
+    void badgeLetter_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("latin, lower case") << "zhang" << "Z";
+        QTest::newRow("digit") << "9lives" << "9";
+        QTest::newRow("chinese") << "张三" << "张";
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\xA0\x80\x80x") << QString::fromUtf8("\xF0\xA0\x80\x80");
+        QTest::newRow("empty") << "" << "";
+    }
+    void badgeLetter()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, initial);
+        QCOMPARE(avatarInitial(username), initial);
+    }
+
+    void registrationUsername_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("username");
+        QTest::newRow("plain") << "abc@example.com" << "abc_1765000000";
+        QTest::newRow("dots and plus go") << "a.b+c-d@example.com" << "abcd_1765000000";
+        QTest::newRow("long local part is cut") << "averyveryverylongname@example.com" << "averyvery_1765000000";
+        QTest::newRow("nothing usable") << "..@example.com" << "u_1765000000";
+    }
+    void registrationUsername()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, username);
+        const QString made = ::registrationUsername(email, 1765000000);
+        QCOMPARE(made, username);
+        QVERIFY(isValidUsername(made));
+    }
+
     void passwordRule_data()
     {
         QTest::addColumn<QString>("password");

@@ -14,19 +14,9 @@
 
 using namespace accountstest;
 
-class TestEnhancedLoginDialog : public QObject {
+class TestEnhancedLoginDialog : public DialogTest<EnhancedLoginDialog> {
     Q_OBJECT
 
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
-
-    std::unique_ptr<EnhancedLoginDialog> makeDialog(bool withAuth = true)
-    {
-        auto dlg = std::make_unique<EnhancedLoginDialog>();
-        if (withAuth)
-            dlg->setAuthManager(svc->auth.get());
-        return dlg;
-    }
     static void fill(EnhancedLoginDialog *dlg, const QString &user, const QString &pw, const QString &email = {},
                      const QString &code = {})
     {
@@ -37,16 +27,8 @@ class TestEnhancedLoginDialog : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
-    }
-    void cleanup()
-    {
-        answerer.reset();
-        svc.reset();
-    }
+    void init() { startService(); }
+    void cleanup() { stopService(); }
 
     void signInBody_data()
     {
@@ -212,6 +194,7 @@ private slots:
     {
         ScriptedReply silent;
         silent.noAnswer = true;
+        svc->auth->setRequestTimeoutMs(kNoAnswerTimeoutMs);
         svc->server.scriptReply("POST", "/auth/login", silent);
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"));
@@ -315,12 +298,7 @@ private slots:
     {
         QFETCH(QString, email);
         QFETCH(QString, message);
-        auto dlg = makeDialog();
-        child<QLineEdit>(dlg.get(), "emailEdit")->setText(email);
-        child<QPushButton>(dlg.get(), "sendCodeButton")->click();
-        QCOMPARE(answerer->texts(), QStringList{message});
-        QTest::qWait(50);
-        QCOMPARE(svc->count("/auth/send_verification_code"), 0);
+        expectCodeRequestRefused(email, message);
     }
 
     // A code requested from the dialog, read from the service's log, signs the demo user in;
@@ -391,12 +369,7 @@ private slots:
         ScriptedReply reply;
         reply.body = body.toStdString();
         svc->server.scriptReply("POST", path.toStdString(), reply);
-        QList<Qt::TextFormat> formats;
-        answerer->setHandler([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                formats << box->textFormat();
-            return false;
-        });
+        const QList<Qt::TextFormat> &formats = recordBoxFormats();
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"), QStringLiteral("demo@example.com"));
         child<QPushButton>(dlg.get(), path.endsWith(QLatin1String("login")) ? "emailLoginButton" : "sendCodeButton")

@@ -23,30 +23,12 @@ void fill(RegisterDialog *dlg, const QStringList &values)
 
 } // namespace
 
-class TestRegisterDialog : public QObject {
+class TestRegisterDialog : public DialogTest<RegisterDialog> {
     Q_OBJECT
 
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
-
-    std::unique_ptr<RegisterDialog> makeDialog()
-    {
-        auto dlg = std::make_unique<RegisterDialog>();
-        dlg->setAuthManager(svc->auth.get());
-        return dlg;
-    }
-
 private slots:
-    void init()
-    {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
-    }
-    void cleanup()
-    {
-        answerer.reset();
-        svc.reset();
-    }
+    void init() { startService(); }
+    void cleanup() { stopService(); }
 
     void refusals_data()
     {
@@ -159,6 +141,7 @@ private slots:
     {
         ScriptedReply silent;
         silent.noAnswer = true;
+        svc->auth->setRequestTimeoutMs(kNoAnswerTimeoutMs);
         svc->server.scriptReply("POST", "/auth/register", silent);
         auto dlg = makeDialog();
         fill(dlg.get(), {"new_user", "new@example.com", "000000", "pass1234", "pass1234"});
@@ -191,12 +174,7 @@ private slots:
     {
         QFETCH(QString, email);
         QFETCH(QString, message);
-        auto dlg = makeDialog();
-        child<QLineEdit>(dlg.get(), "emailEdit")->setText(email);
-        child<QPushButton>(dlg.get(), "sendCodeButton")->click();
-        QCOMPARE(answerer->texts(), QStringList{message});
-        QTest::qWait(50);
-        QCOMPARE(svc->count("/auth/send_verification_code"), 0);
+        expectCodeRequestRefused(email, message);
     }
 
     // The countdown holds the button whatever the e-mail field does; at its end the button is

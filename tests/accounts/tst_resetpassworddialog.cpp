@@ -23,18 +23,8 @@ void fill(ResetPasswordDialog *dlg, const QString &email, const QString &code, c
 
 } // namespace
 
-class TestResetPasswordDialog : public QObject {
+class TestResetPasswordDialog : public DialogTest<ResetPasswordDialog> {
     Q_OBJECT
-
-    std::unique_ptr<Service> svc;
-    std::unique_ptr<testsupport::ModalAnswerer> answerer;
-
-    std::unique_ptr<ResetPasswordDialog> makeDialog()
-    {
-        auto dlg = std::make_unique<ResetPasswordDialog>();
-        dlg->setAuthManager(svc->auth.get());
-        return dlg;
-    }
 
     // Requests a reset code for the demo account through the dialog; returns the code.
     QString requestCode(ResetPasswordDialog *dlg)
@@ -47,16 +37,8 @@ class TestResetPasswordDialog : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        svc = std::make_unique<Service>();
-        answerer = std::make_unique<testsupport::ModalAnswerer>();
-    }
-    void cleanup()
-    {
-        answerer.reset();
-        svc.reset();
-    }
+    void init() { startService(); }
+    void cleanup() { stopService(); }
 
     void startingState()
     {
@@ -263,12 +245,7 @@ private slots:
         ScriptedReply reply;
         reply.body = R"({"success":false,"error":"<b>账号</b>已停用"})";
         svc->server.scriptReply("POST", path.toStdString(), reply);
-        QList<Qt::TextFormat> formats;
-        answerer->setHandler([&](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                formats << box->textFormat();
-            return false;
-        });
+        const QList<Qt::TextFormat> &formats = recordBoxFormats();
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo@example.com"), QStringLiteral("000000"), QStringLiteral("fresh789"),
              QStringLiteral("fresh789"));
@@ -282,6 +259,7 @@ private slots:
     {
         ScriptedReply silent;
         silent.noAnswer = true;
+        svc->auth->setRequestTimeoutMs(kNoAnswerTimeoutMs);
         svc->server.scriptReply("POST", "/auth/reset_password", silent);
         auto dlg = makeDialog();
         fill(dlg.get(), QStringLiteral("demo@example.com"), QStringLiteral("1"), QStringLiteral("fresh789"),
@@ -314,6 +292,7 @@ private slots:
 
         ScriptedReply silent;
         silent.noAnswer = true;
+        svc->auth->setRequestTimeoutMs(kNoAnswerTimeoutMs);
         svc->server.scriptReply("POST", "/auth/reset_password", silent);
         fill(&dlg, QStringLiteral("demo@example.com"), code, QStringLiteral("fresh789"), QStringLiteral("fresh789"));
         QPushButton *reset = child<QPushButton>(&dlg, "resetButton");

@@ -1,8 +1,9 @@
 #include "app/appconfig.h"
 #include "app/configmanager.h"
 #include "platform/credentialstore.h"
-#include "configfiles.h"
 #include "basetestsupport.h"
+#include "configfiles.h"
+#include "memorycredentialstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "platform/credentialstore.h"
 #include "configfiles.h"
 #include "basetestsupport.h"
+#include "memorycredentialstore.h"
 #include "smalldisk.h"
 
 #include <QDir>

@@ -3,14 +3,15 @@
 
 #include "account/enhancedlogindialog.h"
 #include "account/loginmethoddialog.h"
+#include "app/appresources.h"
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "net/apiclient.h"
 #include "net/authmanager.h"
-#include "devserver.h"
 #include "news/customnotification.h"
 #include "news/speechmanager.h"
 #include "news/velarixapp.h"
+#include "devserver.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ class TestVelarixApp : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         registerNewsMetaTypes();
         QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins");
         SpeechManager::setEngineName("velarix-recording");

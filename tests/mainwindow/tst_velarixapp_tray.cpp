@@ -1,11 +1,12 @@
 // The main window in the tray on a real X server: closing to the tray, the exit
 // confirmation, stay on top from the tray menu, and a second start of the program.
 
+#include "app/appresources.h"
 #include "app/configmanager.h"
-#include "devserver.h"
 #include "news/speechmanager.h"
 #include "news/velarixapp.h"
 #include "platform/windowsystem.h"
+#include "devserver.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -58,7 +59,7 @@ class TestVelarixAppTray : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         registerNewsMetaTypes();
         QVERIFY2(waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000), "no tray host");
         QVERIFY(server.start(0));

@@ -26,10 +26,7 @@ inline QJsonObject jsObject(const char *text)
     return QJsonDocument::fromJson(js(text)).object();
 }
 
-inline QString s(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using testsupport::s;
 
 inline QString ids(const QList<NewsData> &list)
 {

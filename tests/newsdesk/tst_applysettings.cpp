@@ -1,6 +1,7 @@
 // The main window taking the settings dialog's result, its volume slider and the
 // floating volume label.
 
+#include "app/appresources.h"
 #include "app/autostartmanager.h"
 #include "windowtest.h"
 
@@ -79,7 +80,7 @@ class TestApplySettings : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Ok);
     }

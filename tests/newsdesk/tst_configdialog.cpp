@@ -92,10 +92,7 @@ void click(ConfigDialog &dialog, const char *button)
     child<QPushButton>(dialog, button)->click();
 }
 
-QString s(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using testsupport::s;
 
 // The server address of the stand-in, without the trailing slash.
 QString address(const DevServer &server)

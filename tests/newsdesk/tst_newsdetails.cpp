@@ -1,5 +1,6 @@
 // The detail card of a news item and what its link may open.
 
+#include "app/appresources.h"
 #include "windowtest.h"
 
 #include <QDesktopServices>
@@ -60,7 +61,7 @@ class TestNewsDetails : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         for (const char *scheme : {"http", "https", "file", "ftp", "javascript", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");

@@ -1,6 +1,7 @@
 // The interactive-platform, selected-news and search pages of the main window against
 // the stand-in service.
 
+#include "app/appresources.h"
 #include "news/customtablewidget.h"
 #include "news/customtooltipwidget.h"
 #include "windowtest.h"
@@ -79,7 +80,7 @@ class TestSideTabs : public QObject {
 private slots:
     void initTestCase()
     {
-        Q_INIT_RESOURCE(resources);
+        initAppResources();
         QVERIFY(startServer(server));
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
     }

@@ -23,10 +23,7 @@
 
 namespace windowtest {
 
-inline QString s(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using testsupport::s;
 
 // The stand-in's address without the trailing slash, as the settings hold it.
 inline QString serverUrl(const DevServer &server)
@@ -38,7 +35,6 @@ inline QString serverUrl(const DevServer &server)
 
 // Starts the stand-in with its generator stopped (tests publish what they need),
 // shortens the pauses after a sign-in and names the recording speech engine.
-// (The caller runs Q_INIT_RESOURCE(resources) first: it cannot stand in a namespace.)
 inline bool startServer(DevServer &server)
 {
     registerNewsMetaTypes();

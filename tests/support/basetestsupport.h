@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <string>
 
 namespace testsupport {
 
@@ -24,6 +25,12 @@ void keepEnvironment();
 
 // Waits for cond, spinning the event loop, up to timeoutMs.
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// The stand-in service's UTF-8 text as a QString.
+inline QString s(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
 
 // Runs a QtTest object inside the isolated environment; keeps the files of a failed run.
 template <typename TestClass>
