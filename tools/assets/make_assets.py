@@ -35,6 +35,21 @@ def key_pixels(n):
         px.append(row)
     return px
 
+def arrow_pixels(w, h):
+    # A grey downward triangle, readable on light and dark fields; edges smoothed by supersampling.
+    px = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            hits = 0
+            for sy in range(4):
+                for sx in range(4):
+                    u, v = (x + (sx + 0.5) / 4) / w, (y + (sy + 0.5) / 4) / h
+                    hits += abs(u - 0.5) <= 0.5 * (1 - v)
+            row.append((138, 143, 152, int(255 * hits / 16)))
+        px.append(row)
+    return px
+
 def png(px):
     h, w = len(px), len(px[0])
     raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in px)
@@ -77,4 +92,5 @@ os.makedirs(os.path.join(root, "media"), exist_ok=True)
 open(os.path.join(root, "icons", "app.ico"), "wb").write(ico([16, 32, 48]))
 open(os.path.join(root, "icons", "app.png"), "wb").write(png(app_pixels(64)))
 open(os.path.join(root, "images", "keyword.png"), "wb").write(png(key_pixels(32)))
+open(os.path.join(root, "images", "combo-arrow.png"), "wb").write(png(arrow_pixels(10, 6)))
 tip_wav(os.path.join(root, "media", "tip.wav"))
