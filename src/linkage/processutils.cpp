@@ -96,9 +96,11 @@ std::unique_ptr<platform::ProcessHandle> ProcessUtils::openProcessByName(const Q
     std::vector<platform::ProcessEntry> entries;
     if (!m_processes.listProcesses(entries))
         return nullptr;
+    // Runs every second while no program runs: compare bytes, convert nothing per process.
     for (const QString &name : exeNames) {
+        const std::string wanted = name.toStdString();
         for (const platform::ProcessEntry &entry : entries) {
-            if (QString::fromStdString(platform::asciiLower(entry.name)) != name)
+            if (entry.name.size() != wanted.size() || platform::asciiLower(entry.name) != wanted)
                 continue;
             int error = 0;
             auto handle = m_processes.open(entry.pid, platform::ProcessAccess::ReadOnly, &error);

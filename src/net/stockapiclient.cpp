@@ -164,8 +164,9 @@ QNetworkRequest StockApiClient::createRequest(const QString &path) const
 void StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
                           const QByteArray &body)
 {
-    // Only the note save names itself when no request could be made.
-    const QString unsentType = requestType == QLatin1String("dynamicAnalysisSave") ? requestType : QString();
+    // Only the note save and the configuration load name themselves when no request could be made.
+    const bool named = requestType == QLatin1String("dynamicAnalysisSave") || requestType == QLatin1String("configLoad");
+    const QString unsentType = named ? requestType : QString();
     const QNetworkRequest request = createRequest(path);
     if (request.url().isEmpty()) {
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
@@ -274,7 +275,8 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
             emit softwareListReceived(stockjson::softwareListFromJson(stockjson::objectOf(data)));
         });
     } else if (type == QLatin1String("configLoad")) {
-        standard(QString(), jsonError, [&] { emit stockHelperConfigReceived(stockjson::objectOf(data)); });
+        // Every failure of the load names it: its waiter takes only its own.
+        standard(type, jsonError, [&] { emit stockHelperConfigReceived(stockjson::objectOf(data)); });
     } else if (type == QLatin1String("configSave")) {
         if (!valid) {
             emit queryError(jsonError, QString());

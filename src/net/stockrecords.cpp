@@ -135,7 +135,10 @@ void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
         return;
     }
     const QJsonObject o = objectOf(openingData);
-    s.stockCode = readText(o.value("stock_code"));
+    // Opening figures without a code still belong to the stock of the answer.
+    const QString code = readText(o.value("stock_code"));
+    if (!code.isEmpty())
+        s.stockCode = code;
     s.openingTurnover = readText(o.value("opening_turnover"));
     s.openingAmount = readText(o.value("opening_amount"));
     s.openingGain = readText(o.value("opening_gain"));

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -398,6 +400,15 @@ private:
 };
 
 class LinuxProcessAccess : public ProcessAccess {
+    struct KnownName {
+        std::string name;
+        int listings = 0; // how often the process was listed
+    };
+    static constexpr uint64_t kRecheckEvery = 64;
+    std::mutex m_namesMutex;
+    std::map<uint32_t, KnownName> m_names; // executable names as last read
+    uint64_t m_listings = 0;
+
 public:
     bool listProcesses(std::vector<ProcessEntry> &out) override
     {
@@ -414,11 +425,26 @@ public:
         }
         ::closedir(dir);
         std::sort(pids.begin(), pids.end());
+
+        // A name is read when the process is new and at its next two listings (a fresh
+        // process may not have run exec yet), then trusted, but read again every
+        // kRecheckEvery listings (spread by pid) in case it replaced itself by exec later.
+        // A poll that lists every second so stays cheap on a machine with many processes.
+        std::lock_guard<std::mutex> lock(m_namesMutex);
+        ++m_listings;
+        std::map<uint32_t, KnownName> names;
         for (uint32_t pid : pids) {
-            std::string name = processName(pid);
-            if (!name.empty())
-                out.push_back({pid, std::move(name)});
+            const auto it = m_names.find(pid);
+            KnownName known = it != m_names.end() ? it->second : KnownName{};
+            if (known.listings < 3 || (pid + m_listings) % kRecheckEvery == 0)
+                known.name = processName(pid);
+            if (known.name.empty())
+                continue; // gone meanwhile
+            ++known.listings;
+            out.push_back({pid, known.name});
+            names.emplace(pid, std::move(known));
         }
+        m_names.swap(names); // processes that ended are forgotten
         return true;
     }
 

@@ -1,17 +1,568 @@
 #include "stockanalysiswidget.h"
+#include "ui_stockanalysiswidget.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/configmanager.h"
+#include "linkage/processutils.h"
+#include "linkage/stockhelperdialog.h"
+#include "linkage/stockcodesender.h"
+#include "net/authmanager.h"
+#include "net/stockapiclient.h"
+#include "net/stockapiconfig.h"
+#include "platform/globalhotkey.h"
+#include "platform/processaccess.h"
+#include "platform/windowsystem.h"
+#include "stock/stockrules.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 StockAnalysisWidget::StockAnalysisWidget(QWidget *parent)
-    : QWidget(parent)
+    : StockAnalysisWidget(platform::ProcessAccess::system(), platform::WindowSystem::system(), parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("--"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
 }
 
-void StockAnalysisWidget::applyFontSettings()
+StockAnalysisWidget::StockAnalysisWidget(platform::ProcessAccess &processes, platform::WindowSystem &windows,
+                                         QWidget *parent)
+    : QWidget(parent), m_processes(processes), m_windows(windows)
 {
+    construct();
+}
+
+void StockAnalysisWidget::construct()
+{
+    ui = new Ui_StockAnalysisWidget;
+    stockApiClient = new StockApiClient(this);
+    processUtils = new ProcessUtils(m_processes, m_windows, this);
+    codePollTimer = new QTimer(this);
+    stockCodeSender = new StockCodeSender(m_processes, m_windows, this);
+
+    ui->setupUi(this);
+    createLimitUpPopup();
+    initBadgeStyles();
+    ui->statusLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: #e74c3c; font-size: 14px; font-weight: bold; padding: 8px; }"));
+    // The status line carries server text: never rich text.
+    ui->statusLabel->setTextFormat(Qt::PlainText);
+
+    setupLayout();
+    setupConnections();
+    loadSettings();
+    applyFontSettings();
+
+    // The box shows the stored wish; the poll itself waits for a signed-in user.
+    {
+        const QSignalBlocker blocker(ui->autoRefreshCheckBox);
+        ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
+    }
+    resumeAtSignIn = autoRefreshEnabled;
+    if (resumeAtSignIn)
+        ui->statusLabel->setText(QStringLiteral("登录后将开启自动刷新"));
+}
+
+StockAnalysisWidget::~StockAnalysisWidget()
+{
+    ConfigManager *config = ConfigManager::instance();
+    config->setAutoRefresh(autoRefreshEnabled);
+    config->setStockAnalysisRefreshInterval(refreshInterval);
+    config->setCurrentSoftware(currentSoftware);
+    config->setLinkageMode(linkageMode);
+    config->sync();
+    // Nothing may reach the form once it is gone.
+    delete stockApiClient;
+    stockApiClient = nullptr;
+    codePollTimer->stop();
+    delete ui;
+    ui = nullptr;
+}
+
+void StockAnalysisWidget::setupLayout()
+{
+    ui->controlGroup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui->stockAnalysisLayout->setRowStretch(0, 0);
+    for (int row = 1; row <= 15; ++row)
+        ui->stockAnalysisLayout->setRowStretch(row, 1);
+    for (int column = 0; column <= 2; ++column)
+        ui->stockAnalysisLayout->setColumnStretch(column, 1);
+    ui->stockAnalysisLayout->setColumnStretch(3, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(300, 550);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+}
+
+void StockAnalysisWidget::setupConnections()
+{
+    codePollTimer->setInterval(1000);
+    ui->statusLabel->setText(QStringLiteral("就绪"));
+    ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
+
+    const QString base = QStringLiteral(
+        "QPushButton { padding: 4px; border: 1px solid #c0c0c0; border-radius: 4px; background-color: transparent; }");
+    const auto hover = [](const char *background, const char *border, const char *pressed) {
+        return QStringLiteral("QPushButton:hover { background-color: %1; border-color: %2; }"
+                              "QPushButton:pressed { background-color: %3; }")
+            .arg(QLatin1String(background), QLatin1String(border), QLatin1String(pressed));
+    };
+    ui->searchStockButton->setStyleSheet(base + hover("#e8f8f0", "#27ae60", "#d0f0e0"));
+    ui->blacklistButton->setStyleSheet(base + hover("#e8f4f8", "#3498db", "#d0e8f0"));
+    ui->softwareSwitchButton->setStyleSheet(base + hover("#f3e8ff", "#9b59b6", "#e8d4ff"));
+    ui->compactModeButton->setStyleSheet(base + hover("#fff4e6", "#f39c12", "#ffe8cc"));
+    ui->blacklistButton->setText(QStringLiteral("黑"));
+
+    setAutoRefreshIndicator(autoRefreshEnabled);
+
+    connect(ui->themeButton, &QPushButton::clicked, this, &StockAnalysisWidget::onThemeButtonClicked);
+    connect(ui->settingsButton, &QPushButton::clicked, this, &StockAnalysisWidget::onSettingsButtonClicked);
+    connect(ui->currentSoftwareButton, &QPushButton::clicked, this,
+            &StockAnalysisWidget::onCurrentSoftwareButtonClicked);
+    connect(ui->softwareSwitchButton, &QPushButton::clicked, this, &StockAnalysisWidget::onSoftwareSwitchButtonClicked);
+    connect(ui->searchStockButton, &QPushButton::clicked, this, &StockAnalysisWidget::onSearchStockButtonClicked);
+    connect(ui->blacklistButton, &QPushButton::clicked, this, &StockAnalysisWidget::onBlacklistButtonClicked);
+    connect(ui->autoRefreshCheckBox, &QCheckBox::toggled, this, &StockAnalysisWidget::onAutoRefreshToggled);
+    connect(ui->compactModeButton, &QPushButton::clicked, this, &StockAnalysisWidget::onCompactModeToggled);
+    connect(ui->linkageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StockAnalysisWidget::onLinkageComboBoxChanged);
+    connect(ui->tdxInstanceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StockAnalysisWidget::onTdxInstanceChanged);
+    connect(ui->thsInstanceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &StockAnalysisWidget::onThsInstanceChanged);
+    connect(ui->companyNameLabel, &QLabel::linkActivated, this, &StockAnalysisWidget::onStockNameLinkClicked);
+    connect(ui->clsButton, &QPushButton::clicked, this, &StockAnalysisWidget::onClsButtonClicked);
+    connect(ui->lhbButton, &QPushButton::clicked, this, &StockAnalysisWidget::onLhbButtonClicked);
+    connect(ui->eastmoneyButton, &QPushButton::clicked, this, &StockAnalysisWidget::onEastmoneyButtonClicked);
+    connect(ui->taogubaButton, &QPushButton::clicked, this, &StockAnalysisWidget::onTaogubaButtonClicked);
+    connect(ui->jiucaiButton, &QPushButton::clicked, this, &StockAnalysisWidget::onJiucaiButtonClicked);
+    connect(ui->aigupiaoButton, &QPushButton::clicked, this, &StockAnalysisWidget::onAigupiaoButtonClicked);
+    connect(ui->sinaButton, &QPushButton::clicked, this, &StockAnalysisWidget::onSinaButtonClicked);
+    connect(ui->xueqiuButton, &QPushButton::clicked, this, &StockAnalysisWidget::onXueqiuButtonClicked);
+    updateSiteButtonTooltips();
+    connect(stockApiClient, &StockApiClient::stockInfoReceived, this, &StockAnalysisWidget::onStockInfoReceived);
+    connect(stockApiClient, &StockApiClient::limitStatsReceived, this, &StockAnalysisWidget::onLimitStatsReceived);
+    connect(stockApiClient, &StockApiClient::comprehensiveInfoReceived, this,
+            &StockAnalysisWidget::onComprehensiveInfoReceived);
+    connect(stockApiClient, &StockApiClient::limitUpDetailInfoReceived, this,
+            &StockAnalysisWidget::onLimitUpDetailInfoReceived);
+    connect(stockApiClient, &StockApiClient::dynamicAnalysisReceived, this,
+            &StockAnalysisWidget::onDynamicAnalysisReceived);
+    connect(stockApiClient, &StockApiClient::queryError, this,
+            QOverload<const QString &, const QString &>::of(&StockAnalysisWidget::onQueryError));
+    connect(stockApiClient, &StockApiClient::checkBlacklistFinished, this,
+            &StockAnalysisWidget::onCheckBlacklistFinished);
+    connect(stockApiClient, &StockApiClient::addToBlacklistFinished, this,
+            &StockAnalysisWidget::onAddToBlacklistFinished);
+    connect(stockApiClient, &StockApiClient::removeFromBlacklistFinished, this,
+            &StockAnalysisWidget::onRemoveFromBlacklistFinished);
+    connect(stockApiClient, &StockApiClient::themeStocksReceived, this, &StockAnalysisWidget::onThemeStocksReceived);
+    connect(codePollTimer, &QTimer::timeout, this, &StockAnalysisWidget::onStockCodeChanged);
+    // The sender's own text says why a send failed.
+    connect(stockCodeSender, &StockCodeSender::sendFailed, this,
+            [this](const QString &, const QString &, const QString &message) { lastSendError = message; });
+
+    ui->recentLimitUpValueLabel->setMouseTracking(true);
+    ui->recentLimitUpValueLabel->installEventFilter(this);
+}
+
+void StockAnalysisWidget::setAutoRefreshIndicator(bool on)
+{
+    ui->autoRefreshIndicator->setStyleSheet(stockrules::autoRefreshIndicatorStyle(on));
+}
+
+void StockAnalysisWidget::loadSettings()
+{
+    ConfigManager *config = ConfigManager::instance();
+    autoRefreshEnabled = config->getAutoRefresh();
+    refreshInterval = config->getStockAnalysisRefreshInterval();
+    currentSoftware = config->getCurrentSoftware();
+    linkageMode = config->getLinkageMode();
+    updateCurrentSoftwareButton();
+    updateSoftwareSwitchButton();
+    ui->linkageComboBox->setCurrentIndex(linkageMode);
+    refreshTdxInstances();
+    refreshThsInstances();
+}
+
+void StockAnalysisWidget::setAuthManager(AuthManager *manager)
+{
+    if (authManager)
+        disconnect(authManager, nullptr, this, nullptr);
+    authManager = manager;
+    if (!authManager)
+        return;
+    connect(authManager, &AuthManager::authStatusChanged, this, [this](AuthStatus status) {
+        if (status == Authenticated)
+            resumeAutoRefreshAfterSignIn();
+    });
+    if (authManager->isAuthenticated())
+        resumeAutoRefreshAfterSignIn();
+}
+
+void StockAnalysisWidget::resumeAutoRefreshAfterSignIn()
+{
+    if (!resumeAtSignIn || !ui->autoRefreshCheckBox->isChecked())
+        return;
+    resumeAtSignIn = false;
+    if (monitoring || waitingForConfig)
+        return;
+    startupResume = true;
+    onAutoRefreshToggled(true);
+}
+
+void StockAnalysisWidget::updateFontSettings()
+{
+    applyFontSettings();
+}
+
+// Auto refresh.
+
+void StockAnalysisWidget::onAutoRefreshToggled(bool enabled)
+{
+    if (!enabled) {
+        stopAutoRefresh(false);
+        return;
+    }
+    resumeAtSignIn = false;
+    const QString offset = currentSoftware == QLatin1String("tdx")   ? StockApiConfig::instance()->tdxOffsetAddr()
+                           : currentSoftware == QLatin1String("ths") ? StockApiConfig::instance()->thsOffsetAddr()
+                                                                     : QString();
+    if (!offset.isEmpty()) {
+        startupResume = false;
+        startAutoRefresh();
+        return;
+    }
+    ui->statusLabel->setText(QStringLiteral("正在从服务器加载配置，请稍候..."));
+    endConfigWait();
+    waitingForConfig = true;
+    configReceivedConnection =
+        connect(stockApiClient, &StockApiClient::stockHelperConfigReceived, this, &StockAnalysisWidget::onConfigLoaded);
+    configFailedConnection =
+        connect(stockApiClient, &StockApiClient::queryError, this, &StockAnalysisWidget::onConfigLoadFailed);
+    stockApiClient->loadConfig();
+}
+
+void StockAnalysisWidget::endConfigWait()
+{
+    disconnect(configReceivedConnection);
+    disconnect(configFailedConnection);
+    waitingForConfig = false;
+}
+
+void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
+{
+    StockApiConfig *stockConfig = StockApiConfig::instance();
+    // A program the server knows no offset for keeps the one tested here meanwhile.
+    const QString tdxOffset = config.value(QStringLiteral("tdx_offset_addr")).toString();
+    const QString thsOffset = config.value(QStringLiteral("ths_offset_addr")).toString();
+    if (!tdxOffset.isEmpty())
+        stockConfig->setTdxOffsetAddr(tdxOffset);
+    if (!thsOffset.isEmpty())
+        stockConfig->setThsOffsetAddr(thsOffset);
+    stockConfig->setTdxVersion(config.value(QStringLiteral("tdx_version")).toString());
+    stockConfig->setThsVersion(config.value(QStringLiteral("ths_version")).toString());
+    stockConfig->setCurrentSoftware(config.value(QStringLiteral("current_software")).toString());
+
+    const QString offset = currentSoftware == QLatin1String("tdx")   ? stockConfig->tdxOffsetAddr()
+                           : currentSoftware == QLatin1String("ths") ? stockConfig->thsOffsetAddr()
+                                                                     : QString();
+    endConfigWait();
+    startupResume = false;
+    if (offset.isEmpty()) {
+        showWarning(QStringLiteral("配置未完成"), QStringLiteral("请先在股票助手设置中测试并保存%1配置")
+                                                       .arg(stockrules::softwareName(currentSoftware)));
+        ui->statusLabel->setText(QStringLiteral("配置未完成，请先设置股票助手"));
+        ui->autoRefreshCheckBox->setChecked(false);
+        autoRefreshEnabled = false;
+        setAutoRefreshIndicator(false);
+        return;
+    }
+    startAutoRefresh();
+}
+
+void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString &requestType)
+{
+    // Only the configuration request ends the wait; the page's other requests may fail meanwhile.
+    if (requestType != QLatin1String("configLoad"))
+        return;
+    endConfigWait();
+    if (startupResume) {
+        // Not the user's doing: no box at start-up, and the stored wish stays for the next sign-in.
+        startupResume = false;
+        stopAutoRefresh(true);
+        resumeAtSignIn = true;
+        ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接: ") + error);
+        return;
+    }
+    showWarning(QStringLiteral("加载配置失败"),
+                QStringLiteral("无法从服务器加载配置：%1\n\n请检查网络连接或手动打开股票助手设置").arg(error));
+    ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接"));
+    ui->autoRefreshCheckBox->setChecked(false);
+    autoRefreshEnabled = false;
+    setAutoRefreshIndicator(false);
+}
+
+// Stored at once, not only when the page closes: a crash keeps the user's choice.
+void StockAnalysisWidget::storeAutoRefresh()
+{
+    ConfigManager::instance()->setAutoRefresh(autoRefreshEnabled);
+    ConfigManager::instance()->sync();
+}
+
+void StockAnalysisWidget::showWarning(const QString &title, const QString &text)
+{
+    // Shown without a nested event loop: the page goes on while the box is up.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void StockAnalysisWidget::startAutoRefresh()
+{
+    autoRefreshEnabled = true;
+    storeAutoRefresh();
+    setAutoRefreshIndicator(true);
+    {
+        // Already on: checking it again must not run the switch-on a second time.
+        const QSignalBlocker blocker(ui->autoRefreshCheckBox);
+        ui->autoRefreshCheckBox->setChecked(true);
+    }
+    ui->statusLabel->setText(QStringLiteral("自动刷新已开启，正在监控股票代码变化..."));
+    monitoring = true;
+    codePollTimer->start();
+
+    pendingHotkeyRefusals.clear();
+    registerThemeHotkey();
+    registerDynamicAnalysisHotkey();
+
+    if (!currentStockCode.isEmpty()) {
+        queryComprehensiveInfo(currentStockCode);
+    } else {
+        ui->statusLabel->setText(QStringLiteral("没有可查询的股票"));
+    }
+    if (!pendingHotkeyRefusals.isEmpty())
+        ui->statusLabel->setText(QStringLiteral("全局热键注册失败（可能已被其他程序占用）: ") +
+                                 pendingHotkeyRefusals.join(QStringLiteral(", ")));
+}
+
+void StockAnalysisWidget::stopAutoRefresh(bool keepWish)
+{
+    endConfigWait();
+    if (!keepWish) {
+        autoRefreshEnabled = false;
+        storeAutoRefresh();
+    }
+    monitoring = false;
+    resumeAtSignIn = false;
+    startupResume = false;
+    codePollTimer->stop();
+    setAutoRefreshIndicator(false);
+    {
+        const QSignalBlocker blocker(ui->autoRefreshCheckBox);
+        ui->autoRefreshCheckBox->setChecked(false);
+    }
+    ui->statusLabel->setText(QStringLiteral("自动刷新已关闭"));
+    processUtils->reset();
+    unregisterThemeHotkey();
+    unregisterDynamicAnalysisHotkey();
+}
+
+// The code poll.
+
+void StockAnalysisWidget::onStockCodeChanged()
+{
+    if (!monitoring)
+        return;
+    QString code;
+    if (currentSoftware == QLatin1String("tdx")) {
+        if (processUtils->tdxOffsetValue() == 0) {
+            const QString text = StockApiConfig::instance()->tdxOffsetAddr();
+            if (text.isEmpty() || !processUtils->setTdxOffset(text))
+                return;
+        }
+        if (!processUtils->readTdxStockCode(&code)) {
+            if (processUtils->tdxPid != 0)
+                followRestartedTdx();
+            return;
+        }
+        if (tdxInstancesStale)
+            refreshTdxInstances();
+    } else if (currentSoftware == QLatin1String("ths")) {
+        if (processUtils->thsOffsetValue() == 0) {
+            const QString text = StockApiConfig::instance()->thsOffsetAddr();
+            if (text.isEmpty() || !processUtils->setThsOffset(text))
+                return;
+        }
+        if (!processUtils->readThsStockCode(&code)) {
+            if (processUtils->thsPid != 0)
+                followRestartedThs();
+            return;
+        }
+        if (thsInstancesStale)
+            refreshThsInstances();
+    } else {
+        return;
+    }
+    if (code == currentStockCode)
+        return;
+
+    const QString previous = currentStockCode;
+    currentStockCode = code;
+    currentStockName.clear();
+    ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code));
+
+    cachedLimitUpDetail = LimitUpDetailInfo();
+    limitUpTradeDate.clear();
+    if (limitUpPopup && ui->recentLimitUpValueLabel->underMouse())
+        limitUpPopup->hide();
+
+    passCodeOn(code);
+
+    if (stockrules::isQueriedCode(code)) {
+        queryComprehensiveInfo(code);
+    } else {
+        resetDisplay();
+        currentStockName = code;
+        updateStockNameLabel(code);
+    }
+}
+
+void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
+{
+    requestedCode = code;
+    latestQueryAnswered = false;
+    stockApiClient->getComprehensiveInfo(code, QString());
+}
+
+void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
+{
+    QString code = stockrules::answerCode(info.basicInfo.stockCode);
+    if (code.isEmpty())
+        code = stockrules::answerCode(info.limitStats.stockCode);
+    // An answer that names no stock can only be taken as the one of the latest query.
+    if (code.isEmpty() && !latestQueryAnswered)
+        code = requestedCode;
+    // A late answer for a stock no longer on screen must not bring it back.
+    if (code.isEmpty() || code != currentStockCode || code != requestedCode)
+        return;
+    latestQueryAnswered = true;
+    if (info.basicInfo.stockCode.isEmpty())
+        info.basicInfo.stockCode = code;
+
+    updateBasicInfo(info.basicInfo);
+    onLimitStatsReceived(info.limitStats);
+    updateOpeningData(info);
+    lastDisplayedCode = code;
+    ui->statusLabel->setText(QStringLiteral("已更新 %1 综合信息").arg(code));
+}
+
+void StockAnalysisWidget::onQueryError(const QString &error, const QString &requestType)
+{
+    // The latest query was answered: this failure belongs to an older one.
+    if (stockrules::isComprehensiveRequest(requestType) && latestQueryAnswered)
+        return;
+    // The configuration load reports to its own wait; one that ended has nothing to say.
+    if (requestType == QLatin1String("configLoad"))
+        return;
+    const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
+    if (outcome.resetPanels)
+        resetDisplay();
+    ui->statusLabel->setText(outcome.status);
+}
+
+void StockAnalysisWidget::onQueryError(const QString &error)
+{
+    onQueryError(error, QString());
+}
+
+void StockAnalysisWidget::onStockInfoReceived(StockInfo)
+{
+}
+
+void StockAnalysisWidget::onRefreshButtonClicked()
+{
+    ui->statusLabel->setText(QStringLiteral("正在查询..."));
+    if (stockrules::isQueriedCode(currentStockCode))
+        queryComprehensiveInfo(currentStockCode);
+    else
+        resetDisplay();
+}
+
+void StockAnalysisWidget::handleAutoRefresh()
+{
+    if (currentStockCode.isEmpty())
+        ui->statusLabel->setText(QStringLiteral("请先选择要查询的股票"));
+    else if (currentStockCode != lastDisplayedCode)
+        onRefreshButtonClicked();
+    else
+        ui->statusLabel->setText(QStringLiteral("股票代码未变化: %1").arg(currentStockCode));
+}
+
+// Global hotkeys.
+
+void StockAnalysisWidget::noteHotkeyRefusal(const QHotkey *hotkey, const QString &name)
+{
+    // Only the X11 window system has grabs to refuse.
+    if (hotkey->isRegistered() || reportedHotkeyRefusals.contains(name) ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    reportedHotkeyRefusals.insert(name);
+    pendingHotkeyRefusals.append(name);
+}
+
+void StockAnalysisWidget::registerThemeHotkey()
+{
+    replaceHotkey(themeHotkey, ConfigManager::instance()->getThemeDialogHotkey(),
+                  &StockAnalysisWidget::onThemeButtonClicked);
+}
+
+void StockAnalysisWidget::registerDynamicAnalysisHotkey()
+{
+    replaceHotkey(dynamicAnalysisHotkey, ConfigManager::instance()->getDynamicAnalysisHotkey(),
+                  &StockAnalysisWidget::onSearchStockButtonClicked);
+}
+
+void StockAnalysisWidget::unregisterThemeHotkey()
+{
+    releaseHotkey(themeHotkey, &StockAnalysisWidget::onThemeButtonClicked);
+}
+
+void StockAnalysisWidget::unregisterDynamicAnalysisHotkey()
+{
+    releaseHotkey(dynamicAnalysisHotkey, &StockAnalysisWidget::onSearchStockButtonClicked);
+}
+
+// Never two hotkeys of one kind: the old one goes before the new one grabs its key.
+void StockAnalysisWidget::replaceHotkey(QHotkey *&hotkey, const QString &name, void (StockAnalysisWidget::*slot)())
+{
+    releaseHotkey(hotkey, slot);
+    hotkey = new QHotkey(QKeySequence(stockrules::hotkeyKey(name)), true, this);
+    connect(hotkey, &QHotkey::activated, this, slot);
+    noteHotkeyRefusal(hotkey, name);
+}
+
+void StockAnalysisWidget::releaseHotkey(QHotkey *&hotkey, void (StockAnalysisWidget::*slot)())
+{
+    if (!hotkey)
+        return;
+    disconnect(hotkey, &QHotkey::activated, this, slot);
+    delete hotkey; // releases the grab
+    hotkey = nullptr;
+}
+
+// The settings button.
+
+void StockAnalysisWidget::onSettingsButtonClicked()
+{
+    onAutoRefreshToggled(false);
+    auto *dialog = new StockHelperDialog(m_processes, m_windows, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    // A version test reads from the instance the page follows.
+    dialog->setChosenInstances(processUtils->tdxPid, processUtils->thsPid);
+    connect(dialog, &QDialog::finished, this, [this] {
+        loadSettings();
+        updateCurrentSoftwareButton();
+        ui->statusLabel->setText(QStringLiteral("设置已更新"));
+    });
+    dialog->open();
 }

@@ -51,7 +51,10 @@ class TestVelarixApp : public QObject {
     }
 
     static QTableWidget *newsTable(VelarixApp &w) { return w.findChild<QTableWidget *>("newsTableWidget"); }
-    static QString labelText(VelarixApp &w, const char *name) { return w.findChild<QLabel *>(name)->text(); }
+    static QString labelText(VelarixApp &w, const char *name)
+    {
+        return testsupport::findChildOutside<QLabel>(w, name, "StockAnalysisWidget")->text();
+    }
     static QTimer *refreshTimer(VelarixApp &w) { return w.findChild<QTimer *>("refreshTimer"); }
     static QWidget *progressBar(VelarixApp &w) { return w.findChild<QWidget *>("progressBar"); }
 
@@ -499,7 +502,7 @@ private slots:
         server.scriptReply("GET", "/newsapi/news", reply);
         w->onRefreshButtonClicked();
         QVERIFY(waitFor([&] { return labelText(*w, "connectionLabel").contains(QStringLiteral("✕")); }, 3000));
-        auto *status = w->findChild<QLabel *>("statusLabel");
+        auto *status = testsupport::findChildOutside<QLabel>(*w, "statusLabel", "StockAnalysisWidget");
         QCOMPARE(status->textFormat(), Qt::PlainText);
         QVERIFY(progressBar(*w)->isHidden());
         // The failed load leaves the table and the mark alone: the next tick loads again.

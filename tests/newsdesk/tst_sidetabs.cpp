@@ -40,7 +40,7 @@ QWidget *page(VelarixApp &w, const char *name)
 
 QString status(VelarixApp &w)
 {
-    return w.findChild<QLabel *>("statusLabel")->text();
+    return testsupport::findChildOutside<QLabel>(w, "statusLabel", "StockAnalysisWidget")->text();
 }
 
 QStringList column(QTableWidget *t, int col)

@@ -387,7 +387,7 @@ private slots:
         QTest::newRow("market, not JSON") << int(Market) << 200 << bad << QStringList{"queryError(解析市场统计数据失败|marketStatistics)"};
         QTest::newRow("themes, not JSON") << int(Themes) << 200 << bad << QStringList{"queryError(JSON解析错误: *|themeStocks)"};
         QTest::newRow("software, not JSON") << int(Software) << 200 << bad << QStringList{"queryError(JSON解析错误: *|)"};
-        QTest::newRow("config load, not JSON") << int(ConfigLoad) << 200 << bad << QStringList{"queryError(JSON解析错误: *|)"};
+        QTest::newRow("config load, not JSON") << int(ConfigLoad) << 200 << bad << QStringList{"queryError(JSON解析错误: *|configLoad)"};
         QTest::newRow("config save, not JSON") << int(ConfigSave) << 200 << bad << QStringList{"queryError(JSON解析错误: *|)"};
         QTest::newRow("check, not JSON") << int(Check) << 200 << bad << QStringList{"checkBlacklistFinished(0|0)"};
         QTest::newRow("add, not JSON") << int(Add) << 200 << bad << QStringList{"addToBlacklistFinished(0|解析响应失败)"};
@@ -399,7 +399,7 @@ private slots:
         QTest::newRow("note save, refused") << int(DynamicSave) << 200 << refused << QStringList{"dynamicAnalysisSaved(0|拒绝)"};
         QTest::newRow("market, refused") << int(Market) << 200 << refused << QStringList{"queryError(拒绝|marketStatistics)"};
         QTest::newRow("software, refused") << int(Software) << 200 << refused << QStringList{"queryError(拒绝|)"};
-        QTest::newRow("config load, refused") << int(ConfigLoad) << 200 << refused << QStringList{"queryError(拒绝|)"};
+        QTest::newRow("config load, refused") << int(ConfigLoad) << 200 << refused << QStringList{"queryError(拒绝|configLoad)"};
         QTest::newRow("config save, refused") << int(ConfigSave) << 200 << refused
                                               << QStringList{"queryError(拒绝|)", "stockHelperConfigSaved(0)"};
         QTest::newRow("check, refused") << int(Check) << 200 << refused
@@ -525,6 +525,19 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(rec.events.size(), 2);
         QVERIFY(testsupport::waitFor([&client] { return client.findChildren<QNetworkReply *>().isEmpty(); }, 1000));
+    }
+
+    void configLoadTimeOutNamesTheLoad()
+    {
+        ScriptedReply silent;
+        silent.noAnswer = true;
+        server.scriptReply("GET", "/stockhelper/config", silent);
+        StockApiClient client;
+        client.setRequestTimeout(150);
+        Recorder rec(&client);
+        client.loadConfig();
+        QVERIFY(rec.wait(1, 2000));
+        QCOMPARE(rec.events, QStringList{"queryError(请求超时|configLoad)"});
     }
 
     void answeredRequestsNeverTimeOut()

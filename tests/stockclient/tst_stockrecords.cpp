@@ -203,11 +203,11 @@ private slots:
         QTest::addColumn<double>("openPrice");
         QTest::newRow("null keeps the basic code") << "null" << "000001" << "" << 0.0;
         QTest::newRow("missing keeps the basic code") << "<missing>" << "000001" << "" << 0.0;
-        QTest::newRow("empty object empties the code") << "{}" << "" << "" << 0.0;
-        QTest::newRow("not an object counts as empty") << "42" << "" << "" << 0.0;
+        QTest::newRow("empty object keeps the basic code") << "{}" << "000001" << "" << 0.0;
+        QTest::newRow("not an object keeps the basic code") << "42" << "000001" << "" << 0.0;
         QTest::newRow("with a code") << R"({"stock_code":"000002","limit_up_price":"12.10","open_price":"11.02"})"
                                       << "000002" << "12.10" << 11.02;
-        QTest::newRow("code as a number") << R"({"stock_code":2})" << "" << "" << 0.0;
+        QTest::newRow("code as a number keeps the basic code") << R"({"stock_code":2})" << "000001" << "" << 0.0;
     }
     void openingData()
     {

@@ -19,6 +19,21 @@
 
 namespace testsupport {
 
+// The child of root named name that does not lie inside an object of class skipClass (a page
+// that has a widget of the same name, as the stock page has its own "statusLabel").
+template <class T>
+T *findChildOutside(const QObject &root, const QString &name, const char *skipClass)
+{
+    for (T *child : root.findChildren<T *>(name)) {
+        bool inside = false;
+        for (const QObject *o = child->parent(); o && o != &root; o = o->parent())
+            inside = inside || o->inherits(skipClass);
+        if (!inside)
+            return child;
+    }
+    return nullptr;
+}
+
 // Records and answers modal widgets (message boxes, dialogs) as they appear.
 class ModalAnswerer : public QObject {
     Q_OBJECT

@@ -1,0 +1,239 @@
+// The page's linkage: which trading program it follows, which instance, and where a new code goes.
+
+#include "stockanalysiswidget.h"
+#include "ui_stockanalysiswidget.h"
+
+#include "app/configmanager.h"
+#include "linkage/processutils.h"
+#include "linkage/stockcodesender.h"
+#include "platform/processaccess.h"
+#include "stock/stockrules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <vector>
+
+namespace {
+
+// Text of an instance chooser item: window title, else the executable's folder, else the program.
+QString instanceText(const ProcessInfo &info, const QString &programName)
+{
+    if (!info.title.isEmpty())
+        return QStringLiteral("%1 (PID:%2)").arg(info.title).arg(info.pid);
+    if (!info.path.isEmpty())
+        return QStringLiteral("%1 (PID:%2)").arg(QFileInfo(info.path).dir().dirName()).arg(info.pid);
+    return QStringLiteral("%1 (PID:%2)").arg(programName).arg(info.pid);
+}
+
+} // namespace
+
+void StockAnalysisWidget::onLinkageComboBoxChanged(int index)
+{
+    linkageMode = index;
+    ui->statusLabel->setText(QStringLiteral("联动模式已切换为: %1").arg(stockrules::linkageModeName(index)));
+    ConfigManager::instance()->setLinkageMode(linkageMode);
+    ConfigManager::instance()->sync();
+}
+
+void StockAnalysisWidget::passCodeOn(const QString &code)
+{
+    const QString target = stockrules::linkageTarget(linkageMode, currentSoftware);
+    if (!target.isEmpty())
+        sendCodeToSoftware(code, target);
+}
+
+void StockAnalysisWidget::sendCodeToSoftware(const QString &code, const QString &software)
+{
+    if (code.isEmpty()) {
+        ui->statusLabel->setText(QStringLiteral("错误: 股票代码为空"));
+        return;
+    }
+    const QString name = stockrules::softwareName(software);
+    lastSendError.clear();
+    bool sent = false;
+    if (software == QLatin1String("tdx")) {
+        sent = stockCodeSender->sendToTdx(code);
+    } else if (software == QLatin1String("ths")) {
+        stockCodeSender->thsPid = processUtils->thsPid; // the instance chosen on the page
+        sent = stockCodeSender->sendToThs(code);
+    } else {
+        ui->statusLabel->setText(QStringLiteral("错误: 未知的目标软件"));
+        return;
+    }
+    if (sent) {
+        ui->statusLabel->setText(QStringLiteral("已发送代码 %1 到 %2").arg(code, name));
+    } else {
+        QString text = QStringLiteral("发送代码 %1 到 %2 失败").arg(code, name);
+        if (!lastSendError.isEmpty())
+            text += QStringLiteral(": ") + lastSendError;
+        ui->statusLabel->setText(text);
+    }
+}
+
+void StockAnalysisWidget::updateCurrentSoftwareButton()
+{
+    currentSoftware = stockrules::normalizedSoftware(currentSoftware);
+    ui->currentSoftwareButton->setText(stockrules::softwareName(currentSoftware));
+}
+
+void StockAnalysisWidget::updateSoftwareSwitchButton()
+{
+    ui->softwareSwitchButton->setText(stockrules::switchButtonText(currentSoftware));
+    ui->softwareSwitchButton->setToolTip(stockrules::switchButtonToolTip(currentSoftware));
+}
+
+void StockAnalysisWidget::onCurrentSoftwareButtonClicked()
+{
+    switchSoftware(false);
+}
+
+void StockAnalysisWidget::onSoftwareSwitchButtonClicked()
+{
+    switchSoftware(true);
+}
+
+void StockAnalysisWidget::switchSoftware(bool startRefresh)
+{
+    ConfigManager *config = ConfigManager::instance();
+    const bool toThs = currentSoftware == QLatin1String("tdx");
+    const QString target = toThs ? QStringLiteral("ths") : QStringLiteral("tdx");
+    const QString name = stockrules::softwareName(target);
+    const QString version = toThs ? config->getThsVersion() : config->getTdxVersion();
+    if (version.isEmpty()) {
+        showWarning(QStringLiteral("无法切换"),
+                    QStringLiteral("%1 尚未测试通过。\n\n请先在设置中测试 %1 版本，测试通过后才能切换。").arg(name));
+        return;
+    }
+    currentSoftware = target;
+    ui->currentSoftwareButton->setText(name);
+    updateSoftwareSwitchButton();
+    config->setCurrentSoftware(currentSoftware);
+    config->sync();
+
+    bool started = false;
+    if (startRefresh && (!autoRefreshEnabled || !monitoring)) {
+        started = true;
+        if (!ui->autoRefreshCheckBox->isChecked())
+            ui->autoRefreshCheckBox->setChecked(true); // runs the switch-on
+        else
+            onAutoRefreshToggled(true);
+    }
+
+    if (currentSoftware == QLatin1String("tdx"))
+        refreshTdxInstances();
+    else
+        ui->tdxInstanceComboBox->hide();
+    if (currentSoftware == QLatin1String("ths"))
+        refreshThsInstances();
+    else
+        ui->thsInstanceComboBox->hide();
+
+    const QString text = started ? QStringLiteral("已切换到 %1 (版本: %2) 并开启自动刷新").arg(name, version)
+                                 : QStringLiteral("已切换到 %1 (版本: %2)").arg(name, version);
+    ui->statusLabel->setText(text);
+    ui->statusLabel->setStyleSheet(QStringLiteral("QLabel { color: #4CAF50; font-weight: bold; }"));
+}
+
+void StockAnalysisWidget::refreshTdxInstances()
+{
+    tdxInstancesStale = fillInstanceChooser(ui->tdxInstanceComboBox, processUtils->findTdxProcesses(),
+                                            processUtils->tdxPid, QStringLiteral("通达信"));
+}
+
+void StockAnalysisWidget::refreshThsInstances()
+{
+    thsInstancesStale = fillInstanceChooser(ui->thsInstanceComboBox, processUtils->findThsProcesses(),
+                                            processUtils->thsPid, QStringLiteral("同花顺"));
+}
+
+// Shown only when there is a choice; answers true when no instance runs.
+bool StockAnalysisWidget::fillInstanceChooser(QComboBox *chooser, const QList<ProcessInfo> &processes, quint32 &pid,
+                                              const QString &programName)
+{
+    chooser->clear();
+    if (processes.isEmpty()) {
+        chooser->hide();
+        chooser->addItem(QStringLiteral("未找到%1进程").arg(programName), 0u);
+        return true;
+    }
+    if (processes.size() == 1) {
+        chooser->hide();
+        pid = processes.first().pid;
+        return false;
+    }
+    chooser->show();
+    for (const ProcessInfo &info : processes)
+        chooser->addItem(instanceText(info, programName), info.pid);
+    chooser->setCurrentIndex(0);
+    pid = processes.first().pid;
+    return false;
+}
+
+void StockAnalysisWidget::onTdxInstanceChanged(int index)
+{
+    chooseInstance(ui->tdxInstanceComboBox, index, true);
+}
+
+void StockAnalysisWidget::onThsInstanceChanged(int index)
+{
+    chooseInstance(ui->thsInstanceComboBox, index, false);
+}
+
+void StockAnalysisWidget::chooseInstance(QComboBox *chooser, int index, bool tdx)
+{
+    if (index < 0)
+        return; // the chooser was cleared
+    bool ok = false;
+    const quint32 pid = chooser->itemData(index).toUInt(&ok);
+    quint32 &field = tdx ? processUtils->tdxPid : processUtils->thsPid;
+    const bool changed = (ok ? pid : 0) != field;
+    field = ok ? pid : 0;
+    // The handle of the instance followed so far goes at once, not at the next failed read.
+    if (changed && tdx && processUtils->isTdxAttached())
+        processUtils->attachTdx(0);
+    if (changed && !tdx && processUtils->isThsAttached())
+        processUtils->attachThs(0);
+    ui->statusLabel->setText(QStringLiteral("已切换%1实例: %2")
+                                 .arg(tdx ? QStringLiteral("通达信") : QStringLiteral("同花顺"), chooser->itemText(index)));
+}
+
+namespace {
+
+// Whether pid still is one of the program's processes (a reused pid is not).
+bool isRunning(platform::ProcessAccess &processes, quint32 pid, std::initializer_list<const char *> exeNames)
+{
+    std::vector<platform::ProcessEntry> entries;
+    if (!processes.listProcesses(entries))
+        return true; // cannot tell: keep the choice
+    for (const platform::ProcessEntry &entry : entries) {
+        if (entry.pid != pid)
+            continue;
+        const std::string name = platform::asciiLower(entry.name);
+        for (const char *exe : exeNames)
+            if (name == exe)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+// The chosen instance has ended: follow whatever runs now, as at start-up.
+void StockAnalysisWidget::followRestartedTdx()
+{
+    if (isRunning(m_processes, processUtils->tdxPid, {"tdxw.exe", "tdxw64.exe"}))
+        return;
+    processUtils->tdxPid = 0;
+    refreshTdxInstances();
+}
+
+void StockAnalysisWidget::followRestartedThs()
+{
+    if (isRunning(m_processes, processUtils->thsPid, {"hexin.exe"}))
+        return;
+    processUtils->thsPid = 0;
+    refreshThsInstances();
+}
