@@ -118,6 +118,17 @@ enum class ConfigManager::Key {
     SupportEmail,
     WeChatDownloadUrl,
     CustomerServiceUrl,
+    FinanceClsHost,
+    FinanceLhbHost,
+    FinanceEastmoneyForumHost,
+    FinanceEastmoneyHomeHost,
+    FinanceTaogubaHost,
+    FinanceTaogubaNewsFlashHost,
+    FinanceJiucaiHost,
+    FinanceAigupiaoHost,
+    FinanceSinaStockDataHost,
+    FinanceSinaFinanceHomeHost,
+    FinanceXueqiuHost,
 };
 
 const std::vector<ConfigManager::KeyRow> &ConfigManager::keyTable()
@@ -202,6 +213,18 @@ const std::vector<ConfigManager::KeyRow> &ConfigManager::keyTable()
         {Key::SupportEmail, "Support/Email", QStringLiteral("support@dunmerrow.example"), Kept},
         {Key::WeChatDownloadUrl, "Support/WeChatDownloadUrl", QStringLiteral("https://pc.weixin.qq.com/"), Kept},
         {Key::CustomerServiceUrl, "Support/CustomerServiceUrl", QStringLiteral("https://work.weixin.qq.com/kfid/kfc7e1a0velarix"), Kept},
+        // FinanceSites: host names of the finance sites the stock page opens
+        {Key::FinanceClsHost, "FinanceSites/ClsHost", QStringLiteral("www.cls.cn"), Kept},
+        {Key::FinanceLhbHost, "FinanceSites/LhbHost", QStringLiteral("data.10jqka.com.cn"), Kept},
+        {Key::FinanceEastmoneyForumHost, "FinanceSites/EastmoneyForumHost", QStringLiteral("guba.eastmoney.com"), Kept},
+        {Key::FinanceEastmoneyHomeHost, "FinanceSites/EastmoneyHomeHost", QStringLiteral("www.eastmoney.com"), Kept},
+        {Key::FinanceTaogubaHost, "FinanceSites/TaogubaHost", QStringLiteral("www.taoguba.com.cn"), Kept},
+        {Key::FinanceTaogubaNewsFlashHost, "FinanceSites/TaogubaNewsFlashHost", QStringLiteral("www.tgb.cn"), Kept},
+        {Key::FinanceJiucaiHost, "FinanceSites/JiucaiHost", QStringLiteral("www.jiuyangongshe.com"), Kept},
+        {Key::FinanceAigupiaoHost, "FinanceSites/AigupiaoHost", QStringLiteral("www.aigupiao.com"), Kept},
+        {Key::FinanceSinaStockDataHost, "FinanceSites/SinaStockDataHost", QStringLiteral("vip.stock.finance.sina.com.cn"), Kept},
+        {Key::FinanceSinaFinanceHomeHost, "FinanceSites/SinaFinanceHomeHost", QStringLiteral("finance.sina.com.cn"), Kept},
+        {Key::FinanceXueqiuHost, "FinanceSites/XueqiuHost", QStringLiteral("xueqiu.com"), Kept},
     };
     return rows;
 }
@@ -666,6 +689,31 @@ void ConfigManager::setDynamicAnalysisHotkey(const QString &key) { setValue(Key:
 bool ConfigManager::getDynamicAnalysisEnableManualEdit() const { return value(Key::DynamicAnalysisEnableManualEdit).toBool(); }
 QPoint ConfigManager::getDynamicAnalysisDialogCustomPosition() const { return positionPair(Key::DynamicAnalysisDialogCustomPositionX, Key::DynamicAnalysisDialogCustomPositionY); }
 void ConfigManager::setDynamicAnalysisDialogCustomPosition(QPoint position) { setPositionPair(Key::DynamicAnalysisDialogCustomPositionX, Key::DynamicAnalysisDialogCustomPositionY, position); }
+
+// ---- FinanceSites ----
+
+QString ConfigManager::getFinanceClsHost() const { return value(Key::FinanceClsHost).toString(); }
+void ConfigManager::setFinanceClsHost(const QString &host) { setValue(Key::FinanceClsHost, host); }
+QString ConfigManager::getFinanceLhbHost() const { return value(Key::FinanceLhbHost).toString(); }
+void ConfigManager::setFinanceLhbHost(const QString &host) { setValue(Key::FinanceLhbHost, host); }
+QString ConfigManager::getFinanceEastmoneyForumHost() const { return value(Key::FinanceEastmoneyForumHost).toString(); }
+void ConfigManager::setFinanceEastmoneyForumHost(const QString &host) { setValue(Key::FinanceEastmoneyForumHost, host); }
+QString ConfigManager::getFinanceEastmoneyHomeHost() const { return value(Key::FinanceEastmoneyHomeHost).toString(); }
+void ConfigManager::setFinanceEastmoneyHomeHost(const QString &host) { setValue(Key::FinanceEastmoneyHomeHost, host); }
+QString ConfigManager::getFinanceTaogubaHost() const { return value(Key::FinanceTaogubaHost).toString(); }
+void ConfigManager::setFinanceTaogubaHost(const QString &host) { setValue(Key::FinanceTaogubaHost, host); }
+QString ConfigManager::getFinanceTaogubaNewsFlashHost() const { return value(Key::FinanceTaogubaNewsFlashHost).toString(); }
+void ConfigManager::setFinanceTaogubaNewsFlashHost(const QString &host) { setValue(Key::FinanceTaogubaNewsFlashHost, host); }
+QString ConfigManager::getFinanceJiucaiHost() const { return value(Key::FinanceJiucaiHost).toString(); }
+void ConfigManager::setFinanceJiucaiHost(const QString &host) { setValue(Key::FinanceJiucaiHost, host); }
+QString ConfigManager::getFinanceAigupiaoHost() const { return value(Key::FinanceAigupiaoHost).toString(); }
+void ConfigManager::setFinanceAigupiaoHost(const QString &host) { setValue(Key::FinanceAigupiaoHost, host); }
+QString ConfigManager::getFinanceSinaStockDataHost() const { return value(Key::FinanceSinaStockDataHost).toString(); }
+void ConfigManager::setFinanceSinaStockDataHost(const QString &host) { setValue(Key::FinanceSinaStockDataHost, host); }
+QString ConfigManager::getFinanceSinaFinanceHomeHost() const { return value(Key::FinanceSinaFinanceHomeHost).toString(); }
+void ConfigManager::setFinanceSinaFinanceHomeHost(const QString &host) { setValue(Key::FinanceSinaFinanceHomeHost, host); }
+QString ConfigManager::getFinanceXueqiuHost() const { return value(Key::FinanceXueqiuHost).toString(); }
+void ConfigManager::setFinanceXueqiuHost(const QString &host) { setValue(Key::FinanceXueqiuHost, host); }
 
 // ---- Support ----
 

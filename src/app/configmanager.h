@@ -195,6 +195,30 @@ public:
     QPoint getDynamicAnalysisDialogCustomPosition() const;
     void setDynamicAnalysisDialogCustomPosition(QPoint position);
 
+    // FinanceSites: host names of the finance sites the stock page opens.
+    QString getFinanceClsHost() const;
+    void setFinanceClsHost(const QString &host);
+    QString getFinanceLhbHost() const;
+    void setFinanceLhbHost(const QString &host);
+    QString getFinanceEastmoneyForumHost() const;
+    void setFinanceEastmoneyForumHost(const QString &host);
+    QString getFinanceEastmoneyHomeHost() const;
+    void setFinanceEastmoneyHomeHost(const QString &host);
+    QString getFinanceTaogubaHost() const;
+    void setFinanceTaogubaHost(const QString &host);
+    QString getFinanceTaogubaNewsFlashHost() const;
+    void setFinanceTaogubaNewsFlashHost(const QString &host);
+    QString getFinanceJiucaiHost() const;
+    void setFinanceJiucaiHost(const QString &host);
+    QString getFinanceAigupiaoHost() const;
+    void setFinanceAigupiaoHost(const QString &host);
+    QString getFinanceSinaStockDataHost() const;
+    void setFinanceSinaStockDataHost(const QString &host);
+    QString getFinanceSinaFinanceHomeHost() const;
+    void setFinanceSinaFinanceHomeHost(const QString &host);
+    QString getFinanceXueqiuHost() const;
+    void setFinanceXueqiuHost(const QString &host);
+
     // Support: how the customer-service dialog reaches the service desk.
     QString getCustomerServiceUrl() const;
     void setCustomerServiceUrl(const QString &url);

@@ -408,6 +408,7 @@ void StockAnalysisWidget::onStockCodeChanged()
     const QString previous = currentStockCode;
     currentStockCode = code;
     currentStockName.clear();
+    forgetBlacklistState();
     ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code));
 
     cachedLimitUpDetail = LimitUpDetailInfo();

@@ -155,6 +155,23 @@ private:
     void updateStockNameLabel(const QString &text);
     void updateSiteButtonTooltips();
 
+    // Finance site links (stockanalysiswidget_links.cpp).
+    void openStockWebsite(const QString &siteKey, const QString &code);
+
+    // Blacklist (stockanalysiswidget_blacklist.cpp).
+    void showAddToBlacklistDialog();
+    void askToRemoveFromBlacklist();
+    // A new stock on screen: its blacklist state is unknown until its own check answers.
+    void forgetBlacklistState();
+    void setBlacklistStatus(const QString &text, const char *color);
+    void tellOnPage(int icon, const QString &title, const QString &text);
+
+    // Theme and abnormal-move dialogs (stockanalysiswidget_dialogs.cpp).
+    void watchExtraFailures();
+    void onExtraRequestFailed(const QString &error, const QString &requestType);
+    void askThemeStocks();
+    void askDynamicAnalysis();
+
     // Badge styles (stockanalysiswidget_fonts.cpp).
     void initBadgeStyles();
     QString redBadgeStyle;
@@ -214,6 +231,17 @@ private:
     bool tdxInstancesStale = false;      // the TDX chooser was built while none ran
     bool thsInstancesStale = false;
     QString lastSendError;               // the code sender's text of its last failure
+    // Blacklist and dialogs beyond the page's own members.
+    struct BlacklistTarget {
+        QString code;
+        QString name;
+    };
+    BlacklistTarget blacklistTarget;     // the stock a click on the blacklist button is about
+    QString blacklistStateCode;          // the stock inBlacklist and blacklistReason belong to
+    QWidget *blacklistPrompt = nullptr;  // the reason dialog or the removal question, while open
+    bool themeShowPending = false;       // a press asked to show the themes; the answer is due
+    bool dynamicShowPending = false;     // the same for the abnormal-move note
+    QMetaObject::Connection extraFailureConnection;
     QMetaObject::Connection configReceivedConnection;
     QMetaObject::Connection configFailedConnection;
 };

@@ -1,0 +1,95 @@
+#pragma once
+
+// Shared by the stock dialog and page tests: records fetched from the stand-in service,
+// a mouse drag by hand (QTest cannot hold a button while moving), and the hidden setting
+// that turns on manual note editing.
+
+#include "app/configmanager.h"
+#include "devserver.h"
+#include "net/stockapiclient.h"
+#include "stockpagefixture.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QUrl>
+
+namespace stockdialogtest {
+
+// Catches the links opened through QDesktopServices.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// Texts of the message boxes the answerer saw (it also records other modal dialogs).
+inline QStringList boxTexts(const testsupport::ModalAnswerer &answerer)
+{
+    QStringList out;
+    for (const auto &s : answerer.seen())
+        if (s.className == QLatin1String("QMessageBox"))
+            out << s.text;
+    return out;
+}
+
+inline QList<ThemeStockInfo> fetchThemes(const QString &code)
+{
+    StockApiClient client;
+    QList<ThemeStockInfo> got;
+    bool done = false;
+    QObject::connect(&client, &StockApiClient::themeStocksReceived, [&](const QList<ThemeStockInfo> &l) {
+        got = l;
+        done = true;
+    });
+    client.getThemeStocks(code);
+    testsupport::waitFor([&] { return done; }, 3000);
+    return got;
+}
+
+inline QList<DynamicAnalysisRecord> fetchNotes(const QString &code)
+{
+    StockApiClient client;
+    QList<DynamicAnalysisRecord> got;
+    bool done = false;
+    QObject::connect(&client, &StockApiClient::dynamicAnalysisReceived, [&](const QList<DynamicAnalysisRecord> &l) {
+        got = l;
+        done = true;
+    });
+    client.getDynamicAnalysis(code);
+    testsupport::waitFor([&] { return done; }, 3000);
+    return got;
+}
+
+// Press at from (widget coordinates), move by delta with the button held, release.
+inline void drag(QWidget *w, QPoint from, QPoint delta)
+{
+    const QPoint global = w->mapToGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, from + delta, global + delta, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, from + delta, global + delta, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// "DynamicAnalysis/EnableManualEdit" has no setter: the user turns it on in the file.
+inline void setManualEdit(bool on)
+{
+    ConfigManager::instance()->sync();
+    QSettings file(ConfigManager::instance()->fileName(), QSettings::IniFormat);
+    file.setValue(QStringLiteral("DynamicAnalysis/EnableManualEdit"), on);
+    file.sync();
+}
+
+inline QJsonObject bodyOf(const RecordedRequest &r)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+}
+
+} // namespace stockdialogtest
