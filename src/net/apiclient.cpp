@@ -3,6 +3,8 @@
 #include "app/configmanager.h"
 #include "net/requestkit.h"
 
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -11,6 +13,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -30,7 +33,13 @@ QString encodeQuery(const QList<QPair<QString, QString>> &items)
     return out;
 }
 
-// A null array would drop the header; an empty value is still sent.
+bool isNewsList(const QString &type)
+{
+    return type == QLatin1String("getNews") || type == QLatin1String("getNewsAfterTime")
+           || type == QLatin1String("getNewsAfterId") || type == QLatin1String("searchNews")
+           || type == QLatin1String("getSelectedNews") || type == QLatin1String("getInteractivePlatformNews");
+}
+
 bool isKeywordChange(const QString &type)
 {
     return type == QLatin1String("addKeyword") || type == QLatin1String("updateKeyword")
@@ -100,85 +109,90 @@ void ApiClient::setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
 
 // --- news, keywords, health ---
 
-void ApiClient::getNewsList(const QString &requestType, const QueryItems &query)
+quint64 ApiClient::getNewsList(const QString &requestType, const QueryItems &query, int maxItems)
 {
-    makeRequest(requestType, kNewsPath + QLatin1Char('?') + encodeQuery(query), QStringLiteral("GET"));
+    return makeRequest(requestType, kNewsPath + QLatin1Char('?') + encodeQuery(query), QStringLiteral("GET"),
+                       QJsonObject(), maxItems);
 }
 
-void ApiClient::getNews(int page, int limit, const QString &keyword)
+quint64 ApiClient::getNews(int page, int limit, const QString &keyword)
 {
     QueryItems q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
     if (!keyword.isEmpty())
         q.append({QStringLiteral("keyword"), keyword});
-    getNewsList(QStringLiteral("getNews"), q);
+    return getNewsList(QStringLiteral("getNews"), q, limit);
 }
 
-void ApiClient::getNewsAfterId(const QString &sinceId, int limit)
+quint64 ApiClient::getNewsAfterId(const QString &sinceId, int limit)
 {
-    getNewsList(QStringLiteral("getNewsAfterId"),
-                {{QStringLiteral("limit"), QString::number(limit)}, {QStringLiteral("since_id"), sinceId}});
+    return getNewsList(QStringLiteral("getNewsAfterId"),
+                       {{QStringLiteral("limit"), QString::number(limit)}, {QStringLiteral("since_id"), sinceId}},
+                       limit);
 }
 
-void ApiClient::getNewsAfterTime(const QDateTime &since, int limit)
+quint64 ApiClient::getNewsAfterTime(const QDateTime &since, int limit)
 {
-    getNewsList(QStringLiteral("getNewsAfterTime"),
-                {{QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("since_timestamp"), QString::number(since.toSecsSinceEpoch())}});
+    return getNewsList(QStringLiteral("getNewsAfterTime"),
+                       {{QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("since_timestamp"), QString::number(since.toSecsSinceEpoch())}},
+                       limit);
 }
 
-void ApiClient::getSelectedNews(int page, int limit)
+quint64 ApiClient::getSelectedNews(int page, int limit)
 {
-    getNewsList(QStringLiteral("getSelectedNews"),
-                {{QStringLiteral("page"), QString::number(page)},
-                 {QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("selected_only"), QStringLiteral("true")}});
+    return getNewsList(QStringLiteral("getSelectedNews"),
+                       {{QStringLiteral("page"), QString::number(page)},
+                        {QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("selected_only"), QStringLiteral("true")}},
+                       limit);
 }
 
-void ApiClient::getInteractivePlatformNews(int page, int limit)
+quint64 ApiClient::getInteractivePlatformNews(int page, int limit)
 {
-    getNewsList(QStringLiteral("getInteractivePlatformNews"),
-                {{QStringLiteral("page"), QString::number(page)},
-                 {QStringLiteral("limit"), QString::number(limit)},
-                 {QStringLiteral("interactive_platform_only"), QStringLiteral("true")}});
+    return getNewsList(QStringLiteral("getInteractivePlatformNews"),
+                       {{QStringLiteral("page"), QString::number(page)},
+                        {QStringLiteral("limit"), QString::number(limit)},
+                        {QStringLiteral("interactive_platform_only"), QStringLiteral("true")}},
+                       limit);
 }
 
-void ApiClient::searchNews(const QString &keyword)
+quint64 ApiClient::searchNews(const QString &keyword)
 {
-    getNewsList(QStringLiteral("searchNews"),
-                {{QStringLiteral("keyword"), keyword}, {QStringLiteral("limit"), QStringLiteral("100")}});
+    return getNewsList(QStringLiteral("searchNews"),
+                       {{QStringLiteral("keyword"), keyword}, {QStringLiteral("limit"), QStringLiteral("100")}}, 100);
 }
 
-void ApiClient::getKeywords()
+quint64 ApiClient::getKeywords()
 {
-    makeRequest(QStringLiteral("getKeywords"), QStringLiteral("newsapi/keywords"), QStringLiteral("GET"));
+    return makeRequest(QStringLiteral("getKeywords"), QStringLiteral("newsapi/keywords"), QStringLiteral("GET"));
 }
 
-void ApiClient::addKeyword(const QString &keyword, bool isActive, bool isSelected)
+quint64 ApiClient::addKeyword(const QString &keyword, bool isActive, bool isSelected)
 {
-    makeRequest(QStringLiteral("addKeyword"), QStringLiteral("newsapi/keywords"), QStringLiteral("POST"),
+    return makeRequest(QStringLiteral("addKeyword"), QStringLiteral("newsapi/keywords"), QStringLiteral("POST"),
                 {{QStringLiteral("keyword"), keyword},
                  {QStringLiteral("is_active"), isActive},
                  {QStringLiteral("is_selected"), isSelected}});
 }
 
-void ApiClient::updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected)
+quint64 ApiClient::updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected)
 {
-    makeRequest(QStringLiteral("updateKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
+    return makeRequest(QStringLiteral("updateKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
                 QStringLiteral("PUT"),
                 {{QStringLiteral("keyword"), keyword},
                  {QStringLiteral("is_active"), isActive},
                  {QStringLiteral("is_selected"), isSelected}});
 }
 
-void ApiClient::deleteKeyword(int keywordId)
+quint64 ApiClient::deleteKeyword(int keywordId)
 {
-    makeRequest(QStringLiteral("deleteKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
+    return makeRequest(QStringLiteral("deleteKeyword"), QStringLiteral("newsapi/keywords/") + QString::number(keywordId),
                 QStringLiteral("DELETE"));
 }
 
-void ApiClient::healthCheck()
+quint64 ApiClient::healthCheck()
 {
-    makeRequest(QStringLiteral("healthCheck"), QStringLiteral("newsapi/health"), QStringLiteral("GET"));
+    return makeRequest(QStringLiteral("healthCheck"), QStringLiteral("newsapi/health"), QStringLiteral("GET"));
 }
 
 // --- account requests ---
@@ -264,10 +278,13 @@ void ApiClient::resetPassword(const QString &email, const QString &verificationC
 
 // --- sending ---
 
-void ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
-                            const QJsonObject &body)
+quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, const QString &method,
+                               const QJsonObject &body, int maxItems)
 {
     QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(m_baseUrl, path));
+    // Uncompressed: a small compressed body could unpack to any size in one piece, out of
+    // reach of the size bound below.
+    requestkit::setHeader(request, "Accept-Encoding", QStringLiteral("identity"));
     if (!m_sessionToken.isEmpty()) {
         requestkit::setHeader(request, "X-Session-Token", m_sessionToken);
     } else {
@@ -294,16 +311,61 @@ void ApiClient::makeRequest(const QString &requestType, const QString &path, con
     if (!reply) {
         m_failedRequestType = requestType;
         emit networkError(QStringLiteral("无法创建网络请求"));
-        return;
+        return 0;
     }
 
-    m_pending.insert(reply, requestType);
+    Pending pending;
+    pending.requestType = requestType;
+    pending.id = ++m_nextId;
+    pending.maxItems = maxItems;
+    m_pending.insert(reply, pending);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
+    // Refused as soon as the announced size is known, else once the bytes pass the bound.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        watchSize(reply, 0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply](qint64 received, qint64 total) { watchSize(reply, received, total); });
     requestkit::abortAfter(reply, m_timeoutMs);
+    return pending.id;
 }
 
 // --- replies ---
+
+namespace {
+
+// Names the request being reported for the length of one handler.
+class Reporting {
+public:
+    Reporting(quint64 &slot, quint64 id)
+        : m_slot(slot)
+        , m_saved(slot)
+    {
+        m_slot = id;
+    }
+    ~Reporting() { m_slot = m_saved; }
+    Reporting(const Reporting &) = delete;
+    Reporting &operator=(const Reporting &) = delete;
+
+private:
+    quint64 &m_slot;
+    quint64 m_saved;
+};
+
+} // namespace
+
+void ApiClient::watchSize(QNetworkReply *reply, qint64 received, qint64 total)
+{
+    auto it = m_pending.find(reply);
+    if (it == m_pending.end() || it->tooLarge)
+        return;
+    if (received <= kMaxReplyBytes && total <= kMaxReplyBytes)
+        return;
+    // Refused before it fills the memory; the abort reports it as a failure.
+    it->tooLarge = true;
+    reply->abort();
+}
 
 void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 {
@@ -312,16 +374,23 @@ void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || !m_pending.contains(reply))
         return;
-    processError(reply, error, m_pending.value(reply));
+    processError(reply, error, m_pending.value(reply).requestType);
 }
 
 void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType)
 {
-    m_pending.remove(reply);
+    const Pending pending = m_pending.take(reply);
+    const Reporting reporting(m_reportingId, pending.id);
     m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
                << reply->errorString();
+
+    if (pending.tooLarge) {
+        reply->deleteLater();
+        emit errorOccurred(QStringLiteral("服务器回复过大 (超过 %1 MB)，已拒绝").arg(kMaxReplyBytes / (1024 * 1024)));
+        return;
+    }
 
     if (error == QNetworkReply::OperationCanceledError) {
         ++m_consecutiveFailures;
@@ -389,16 +458,18 @@ void ApiClient::handleNetworkReply()
     if (!reply || !m_pending.contains(reply))
         return;
     if (reply->error() != QNetworkReply::NoError) {
-        processError(reply, reply->error(), m_pending.value(reply));
+        processError(reply, reply->error(), m_pending.value(reply).requestType);
         return;
     }
-    const QString type = m_pending.take(reply);
+    const Pending pending = m_pending.take(reply);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)
         return;
     m_consecutiveFailures = 0;
+    const Reporting reporting(m_reportingId, pending.id);
 
+    const QString &type = pending.requestType;
     const QByteArray body = reply->readAll();
     // An update or delete needs nothing from the body: 204 or an empty 200 is a success.
     if (body.trimmed().isEmpty()) {
@@ -411,6 +482,10 @@ void ApiClient::handleNetworkReply()
             return;
         }
     }
+    if (isNewsList(type)) {
+        readListAway(pending, body);
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -420,9 +495,85 @@ void ApiClient::handleNetworkReply()
     }
     const QJsonObject root = doc.object();
     m_failedRequestType = type; // for a failure the reply itself reports
-    dispatchReply(reply, type, root);
+    const QString failure = listFailure(type, root);
+    if (!failure.isEmpty())
+        emit errorOccurred(failure);
+    else
+        dispatchReply(reply, pending, root);
+    adoptReplyToken(type, newsjson::extractSessionToken(root));
+}
 
-    const QString token = newsjson::extractSessionToken(root);
+struct ApiClient::ReadList {
+    QString parseError;
+    QString failure;
+    QList<NewsData> news;
+    int total = 0;
+    QString token;
+};
+
+void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
+{
+    QFutureInterface<ReadList> promise;
+    promise.reportStarted();
+    // A child of the client: once the client is gone, nothing of it runs for this reply.
+    auto *watcher = new QFutureWatcher<ReadList>(this);
+    ++m_reading;
+    connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, pending] {
+        --m_reading;
+        const ReadList read = watcher->future().result();
+        watcher->deleteLater();
+        answerList(pending, read);
+    });
+    watcher->setFuture(promise.future());
+    const QString type = pending.requestType;
+    const int maxItems = pending.maxItems;
+    QThreadPool::globalInstance()->start([promise, body, type, maxItems]() mutable {
+        ReadList read;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            read.parseError = parseError.errorString();
+        } else {
+            const QJsonObject root = doc.object();
+            read.failure = listFailure(type, root);
+            const QJsonObject data = root.value(QLatin1String("data")).toObject();
+            if (read.failure.isEmpty()) {
+                read.news = newsjson::parseNewsList(data.value(QLatin1String("news")).toArray(), maxItems);
+                read.total = data.value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
+            }
+            read.token = newsjson::extractSessionToken(root);
+        }
+        promise.reportResult(read);
+        promise.reportFinished();
+    });
+}
+
+void ApiClient::answerList(const Pending &pending, const ReadList &read)
+{
+    const Reporting reporting(m_reportingId, pending.id);
+    const QString &type = pending.requestType;
+    m_failedRequestType = type;
+    if (!read.parseError.isEmpty()) {
+        emit errorOccurred(QStringLiteral("JSON解析错误: %1").arg(read.parseError));
+        return;
+    }
+    if (!read.failure.isEmpty())
+        emit errorOccurred(read.failure);
+    else if (type == QLatin1String("getNews"))
+        emit newsReceived(read.news, read.total);
+    else if (type == QLatin1String("getNewsAfterTime") || type == QLatin1String("getNewsAfterId"))
+        emit incrementalNewsReceived(read.news);
+    else if (type == QLatin1String("searchNews"))
+        emit newsSearchResult(read.news, read.total);
+    else if (type == QLatin1String("getSelectedNews"))
+        emit selectedNewsReceived(read.news, read.total);
+    else if (type == QLatin1String("getInteractivePlatformNews"))
+        emit interactivePlatformNewsReceived(read.news, read.total);
+    adoptReplyToken(type, read.token);
+}
+
+void ApiClient::adoptReplyToken(const QString &type, const QString &token)
+{
     if (!token.isEmpty() && token != m_sessionToken) {
         m_sessionToken = token;
         saveSessionToken();
@@ -434,25 +585,41 @@ void ApiClient::handleNetworkReply()
     }
 }
 
-void ApiClient::dispatchReply(QNetworkReply *reply, const QString &type, const QJsonObject &root)
+QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
 {
+    const bool newsList = isNewsList(type);
+    if (!newsList && type != QLatin1String("getKeywords"))
+        return QString();
+    const QJsonValue success = root.value(QLatin1String("success"));
+    if (!success.isUndefined() && success != QJsonValue(true)) {
+        for (const char *key : {"error", "message"}) {
+            const QString text = root.value(QLatin1String(key)).toString();
+            if (!text.isEmpty())
+                return QStringLiteral("服务器返回失败: %1").arg(text);
+        }
+        return QStringLiteral("服务器返回失败");
+    }
     const QJsonValue data = root.value(QLatin1String("data"));
-    const auto newsList = [&] { return newsjson::parseNewsList(data.toObject().value(QLatin1String("news")).toArray()); };
-    const auto total = [&] {
-        return data.toObject().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
-    };
+    const QJsonValue list = newsList ? data.toObject().value(QLatin1String("news")) : data;
+    if (!list.isArray())
+        return QStringLiteral("数据格式错误: 回复中没有列表");
+    // A bad element among good ones is skipped; a list with nothing readable is no list.
+    const QJsonArray array = list.toArray();
+    if (array.isEmpty())
+        return QString();
+    for (const QJsonValue &v : array) {
+        if (v.isObject())
+            return QString();
+    }
+    return QStringLiteral("数据格式错误: 列表中没有可读的条目");
+}
 
-    if (type == QLatin1String("getNews")) {
-        emit newsReceived(newsList(), total());
-    } else if (type == QLatin1String("getNewsAfterTime") || type == QLatin1String("getNewsAfterId")) {
-        emit incrementalNewsReceived(newsList());
-    } else if (type == QLatin1String("searchNews")) {
-        emit newsSearchResult(newsList(), total());
-    } else if (type == QLatin1String("getSelectedNews")) {
-        emit selectedNewsReceived(newsList(), total());
-    } else if (type == QLatin1String("getInteractivePlatformNews")) {
-        emit interactivePlatformNewsReceived(newsList(), total());
-    } else if (type == QLatin1String("getKeywords")) {
+void ApiClient::dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root)
+{
+    // The news lists are answered by answerList.
+    const QString &type = pending.requestType;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (type == QLatin1String("getKeywords")) {
         emit keywordsReceived(newsjson::parseKeywordList(data.toArray()));
     } else if (type == QLatin1String("addKeyword")) {
         emit keywordAdded(newsjson::parseKeywordData(data.toObject()));

@@ -41,21 +41,30 @@ public:
     // The request type of the failure being reported; read it in a slot connected to
     // errorOccurred, networkError or authenticationFailed to tell whose request failed.
     QString failedRequestType() const { return m_failedRequestType; }
+    // The id (as the request operation returned it) of the request whose reply or failure
+    // is being reported right now; 0 outside of such a signal. A receiver that keeps the id
+    // of the request it is waiting for drops every other reply.
+    quint64 requestId() const { return m_reportingId; }
+    // A reply body larger than this is refused while it downloads: no real page comes near it.
+    static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
     // Timed-out requests since the last good reply.
     int consecutiveFailures() const { return m_consecutiveFailures; }
-    int pendingRequestCount() const { return m_pending.size(); }
+    // Requests sent and not yet answered, those whose reply is still being read included.
+    int pendingRequestCount() const { return m_pending.size() + m_reading; }
 
-    void getNews(int page, int limit, const QString &keyword = QString());
-    void getNewsAfterId(const QString &sinceId, int limit);
-    void getNewsAfterTime(const QDateTime &since, int limit);
-    void getSelectedNews(int page, int limit);
-    void getInteractivePlatformNews(int page, int limit);
-    void searchNews(const QString &keyword);
-    void getKeywords();
-    void addKeyword(const QString &keyword, bool isActive, bool isSelected);
-    void updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected);
-    void deleteKeyword(int keywordId);
-    void healthCheck();
+    // Each returns the request's id (0 when none could be sent), the one requestId() names
+    // in the signal that answers it.
+    quint64 getNews(int page, int limit, const QString &keyword = QString());
+    quint64 getNewsAfterId(const QString &sinceId, int limit);
+    quint64 getNewsAfterTime(const QDateTime &since, int limit);
+    quint64 getSelectedNews(int page, int limit);
+    quint64 getInteractivePlatformNews(int page, int limit);
+    quint64 searchNews(const QString &keyword);
+    quint64 getKeywords();
+    quint64 addKeyword(const QString &keyword, bool isActive, bool isSelected);
+    quint64 updateKeyword(int keywordId, const QString &keyword, bool isActive, bool isSelected);
+    quint64 deleteKeyword(int keywordId);
+    quint64 healthCheck();
 
 public slots:
     // Milliseconds; applies from the next request on.
@@ -119,12 +128,28 @@ private slots:
 private:
     QString m_failedRequestType;
     using QueryItems = QList<QPair<QString, QString>>;
+    struct Pending {
+        QString requestType;
+        quint64 id = 0;
+        int maxItems = 0;        // a news page never brings more than was asked for
+        bool tooLarge = false;   // refused while downloading
+    };
 
-    void makeRequest(const QString &requestType, const QString &path, const QString &method,
-                     const QJsonObject &body = QJsonObject());
-    void getNewsList(const QString &requestType, const QueryItems &query);
+    quint64 makeRequest(const QString &requestType, const QString &path, const QString &method,
+                        const QJsonObject &body = QJsonObject(), int maxItems = 0);
+    quint64 getNewsList(const QString &requestType, const QueryItems &query, int maxItems);
+    void watchSize(QNetworkReply *reply, qint64 received, qint64 total);
+    // The text of a news or keyword reply that says it failed, or is not the list it must be;
+    // empty for a good one.
+    static QString listFailure(const QString &requestType, const QJsonObject &root);
     void processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType);
-    void dispatchReply(QNetworkReply *reply, const QString &requestType, const QJsonObject &root);
+    void dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root);
+    // A news list is read off the GUI thread: however the server built it, the window
+    // keeps answering. The answer goes out when it is read, by its request.
+    struct ReadList;
+    void readListAway(const Pending &pending, const QByteArray &body);
+    void answerList(const Pending &pending, const ReadList &read);
+    void adoptReplyToken(const QString &requestType, const QString &token);
     // The (success, message) answer of an account request; false when the type has none.
     bool emitAccountAnswer(const QString &requestType, bool success, const QString &message);
     void saveSessionToken();
@@ -139,6 +164,9 @@ private:
     QString m_appVersion = requestkit::appVersion();
     QString m_sessionToken;
     int m_timeoutMs = 10000;
-    QHash<QNetworkReply *, QString> m_pending; // the request type of each reply
+    QHash<QNetworkReply *, Pending> m_pending;
     int m_consecutiveFailures = 0;
+    quint64 m_nextId = 0;
+    quint64 m_reportingId = 0;
+    int m_reading = 0;
 };

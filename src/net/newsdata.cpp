@@ -31,6 +31,44 @@ int wholeInt(const QJsonValue &value)
     return int(d);
 }
 
+// A string id as it is; a whole JSON number as its decimal text (ids sent as numbers
+// would otherwise all read as "" and look alike).
+QString idText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (!value.isDouble())
+        return QString();
+    const double d = value.toDouble();
+    constexpr double kExact = 9007199254740992.0; // 2^53: every whole number below is exact
+    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > kExact)
+        return QString();
+    return QString::number(qint64(d));
+}
+
+QString cut(const QJsonValue &value, int maxLength)
+{
+    const QString text = value.toString();
+    if (text.size() <= maxLength)
+        return text;
+    return text.left(maxLength) + QStringLiteral("…");
+}
+
+} // namespace
+
+namespace {
+
+// A local time is kept with its offset from UTC, worked out once here: the same instant
+// and the same wall-clock text, but every later comparison or conversion is plain
+// arithmetic instead of a look-up in the system's time zone rules (micro-seconds each,
+// and the tables compare publish times all day).
+QDateTime withFixedOffset(const QDateTime &dt)
+{
+    if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime)
+        return dt;
+    return dt.toOffsetFromUtc(dt.offsetFromUtc());
+}
+
 } // namespace
 
 QDateTime parseDateTime(const QString &text)
@@ -39,27 +77,32 @@ QDateTime parseDateTime(const QString &text)
         return {};
     QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
     if (dt.isValid())
-        return dt;
+        return withFixedOffset(dt);
     dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return dt.isValid() ? dt : QDateTime();
+    return dt.isValid() ? withFixedOffset(dt) : QDateTime();
 }
 
 NewsData parseNewsData(const QJsonObject &object)
 {
     NewsData n;
-    n.id = object.value(QLatin1String("id")).toString();
-    n.title = object.value(QLatin1String("title")).toString();
-    n.content = object.value(QLatin1String("content")).toString();
-    n.source = object.value(QLatin1String("source")).toString();
-    n.category = object.value(QLatin1String("category")).toString();
+    n.id = idText(object.value(QLatin1String("id"))).left(kMaxShortTextLength);
+    n.title = cut(object.value(QLatin1String("title")), kMaxTitleLength);
+    n.content = cut(object.value(QLatin1String("content")), kMaxContentLength);
+    n.source = cut(object.value(QLatin1String("source")), kMaxShortTextLength);
+    n.category = cut(object.value(QLatin1String("category")), kMaxShortTextLength);
     n.url = object.value(QLatin1String("url")).toString();
-    n.publishTime = parseDateTime(object.value(QLatin1String("publish_time")).toString());
+    if (n.url.size() > kMaxUrlLength)
+        n.url.clear();
+    n.publishTime = parseDateTime(object.value(QLatin1String("publish_time")).toString().left(64));
     n.hasKeywords = object.value(QLatin1String("has_keywords")).toBool(false);
     const QJsonValue matched = object.value(QLatin1String("matched_keywords"));
     if (matched.isArray()) {
         const QJsonArray array = matched.toArray();
-        for (const QJsonValue &v : array)
-            n.matchedKeywords << v.toString();
+        for (const QJsonValue &v : array) {
+            if (n.matchedKeywords.size() >= kMaxMatchedKeywords)
+                break;
+            n.matchedKeywords << cut(v, kMaxShortTextLength);
+        }
     }
     return n;
 }
@@ -76,13 +119,17 @@ KeywordData parseKeywordData(const QJsonObject &object)
     return k;
 }
 
-QList<NewsData> parseNewsList(const QJsonArray &array)
+QList<NewsData> parseNewsList(const QJsonArray &array, int maxItems)
 {
     QList<NewsData> out;
-    out.reserve(array.size());
-    for (const QJsonValue &v : array)
+    const int bound = maxItems > 0 ? qMin(maxItems, array.size()) : array.size();
+    out.reserve(bound);
+    for (const QJsonValue &v : array) {
+        if (maxItems > 0 && out.size() >= maxItems)
+            break;
         if (v.isObject())
             out << parseNewsData(v.toObject());
+    }
     return out;
 }
 

@@ -56,11 +56,19 @@ void registerNewsMetaTypes();
 // field's empty value; nothing is rejected.
 namespace newsjson {
 // ISO 8601 first (an offset is kept), then "yyyy-MM-dd hh:mm:ss"; anything else is invalid.
+// A local time comes back with its present offset from UTC fixed (same instant, same text).
 QDateTime parseDateTime(const QString &text);
+// A number id reads as its decimal text.
 NewsData parseNewsData(const QJsonObject &object);
 KeywordData parseKeywordData(const QJsonObject &object);
-// Elements that are not objects are skipped.
-QList<NewsData> parseNewsList(const QJsonArray &array);
+// Texts longer than these are cut when read, so no reply can make a row cost megabytes.
+constexpr int kMaxTitleLength = 500;
+constexpr int kMaxContentLength = 5000;
+constexpr int kMaxShortTextLength = 200;   // source, category, each matched keyword
+constexpr int kMaxUrlLength = 2048;        // a longer link is dropped, not cut
+constexpr int kMaxMatchedKeywords = 20;
+// Elements that are not objects are skipped; with maxItems > 0 at most that many are read.
+QList<NewsData> parseNewsList(const QJsonArray &array, int maxItems = 0);
 QList<KeywordData> parseKeywordList(const QJsonArray &array);
 // The reply's "session_token", else the one under "data"; empty when neither is a non-empty string.
 QString extractSessionToken(const QJsonObject &reply);

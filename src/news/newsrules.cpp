@@ -41,20 +41,41 @@ int countKeywordItems(const QList<NewsData> &items)
     return count;
 }
 
-QList<Announcement> planAnnouncements(const QList<NewsData> &list, QStringList &announcedIds,
+AnnouncedIds::AnnouncedIds(const QStringList &ids)
+    : m_ids(ids)
+    , m_lookup(ids.begin(), ids.end())
+{
+}
+
+void AnnouncedIds::append(const QString &id)
+{
+    m_ids.append(id);
+    m_lookup.insert(id);
+}
+
+void AnnouncedIds::trim()
+{
+    if (m_ids.size() <= kAnnouncedIdsLimit)
+        return;
+    m_ids = m_ids.mid(kAnnouncedIdsKeepFrom);
+    m_lookup = QSet<QString>(m_ids.begin(), m_ids.end());
+}
+
+QList<Announcement> planAnnouncements(const QList<NewsData> &list, AnnouncedIds &announced,
                                       const AnnounceSwitches &switches)
 {
+    // One clock read per check: reading the local clock costs more than the whole walk.
+    const qint64 cutoff = Clock::now().addSecs(-kAnnounceWindowSecs).toMSecsSinceEpoch();
     QList<NewsData> due;
     for (const NewsData &item : list) {
-        if (announcedIds.contains(item.id))
+        if (announced.contains(item.id) || !item.publishTime.isValid())
             continue;
-        if (item.publishTime > Clock::now().addSecs(-kAnnounceWindowSecs)) {
+        if (item.publishTime.toMSecsSinceEpoch() > cutoff) {
             due.append(item);
-            announcedIds.append(item.id);
+            announced.append(item.id);
         }
     }
-    if (announcedIds.size() > kAnnouncedIdsLimit)
-        announcedIds = announcedIds.mid(kAnnouncedIdsKeepFrom);
+    announced.trim();
 
     QList<Announcement> plan;
     for (const NewsData &item : due) {

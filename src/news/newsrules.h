@@ -53,10 +53,26 @@ constexpr int kTableTitleLength = 50;
 constexpr int kSpeechMaxAgeSecs = 45;
 constexpr int kPopupDurationMs = 10000;
 
+// The ids already announced, oldest first, with a set beside the list for the lookups.
+class AnnouncedIds {
+public:
+    AnnouncedIds() = default;
+    explicit AnnouncedIds(const QStringList &ids);
+    bool contains(const QString &id) const { return m_lookup.contains(id); }
+    void append(const QString &id);
+    // Past 1000 ids only the newer half stays.
+    void trim();
+    const QStringList &ids() const { return m_ids; }
+
+private:
+    QStringList m_ids;
+    QSet<QString> m_lookup;
+};
+
 // Picks the items of list that were never announced and were published within the last
-// 90 seconds (by Clock::now(), read for each item), remembers their ids in announcedIds
-// (cut to its newer half past 1000 ids), and returns what to do for each of them.
-QList<Announcement> planAnnouncements(const QList<NewsData> &list, QStringList &announcedIds,
+// 90 seconds (by Clock::now(), read once for the whole list), remembers their ids in
+// announced (cut to its newer half past 1000 ids), and returns what to do for each of them.
+QList<Announcement> planAnnouncements(const QList<NewsData> &list, AnnouncedIds &announced,
                                       const AnnounceSwitches &switches);
 
 // The two status-bar texts for a failure reported by the news client.

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -107,6 +108,7 @@ VelarixApp::VelarixApp(QWidget *parent)
     speechManager->initTextToSpeech();
 
     ui->setupUi(this);
+    setupStatusBar();
     ui->progressBar->hide();
     ui->volumeValueLabel->hide();
     setDetailBoxesVisible(config.showNewsDetails);
@@ -225,16 +227,37 @@ void VelarixApp::setupConnections()
         connect(customNotification, &CustomNotification::notificationClicked, this, &VelarixApp::onTrayMessageClicked);
 
     if (apiClient) {
-        connect(apiClient, &ApiClient::newsReceived, this, &VelarixApp::onNewsReceived);
-        connect(apiClient, &ApiClient::incrementalNewsReceived, this, &VelarixApp::onIncrementalNewsReceived);
+        // Each reply is matched to the request the window waits for on its road.
+        connect(apiClient, &ApiClient::newsReceived, this, &VelarixApp::routeNewsPage);
+        connect(apiClient, &ApiClient::incrementalNewsReceived, this, &VelarixApp::routeNewerNews);
         connect(apiClient, &ApiClient::latestNewsReceived, this, &VelarixApp::onLatestNewsReceived);
-        connect(apiClient, &ApiClient::newsSearchResult, this, &VelarixApp::onNewsSearchResult);
+        connect(apiClient, &ApiClient::newsSearchResult, this, [this](const QList<NewsData> &list, int total) {
+            if (takeReply(searchRequest))
+                onNewsSearchResult(list, total);
+        });
         connect(apiClient, &ApiClient::interactivePlatformNewsReceived, this,
-                &VelarixApp::onInteractivePlatformNewsReceived);
-        connect(apiClient, &ApiClient::selectedNewsReceived, this, &VelarixApp::onSelectedNewsReceived);
-        connect(apiClient, &ApiClient::errorOccurred, this, &VelarixApp::onApiError);
-        connect(apiClient, &ApiClient::networkError, this, &VelarixApp::onNetworkError);
-        connect(apiClient, &ApiClient::authenticationFailed, this, &VelarixApp::onAuthenticationFailed);
+                [this](const QList<NewsData> &list, int total) {
+                    if (takeReply(interactivePlatformRequest))
+                        onInteractivePlatformNewsReceived(list, total);
+                });
+        connect(apiClient, &ApiClient::selectedNewsReceived, this, [this](const QList<NewsData> &list, int total) {
+            if (takeReply(selectedNewsRequest))
+                onSelectedNewsReceived(list, total);
+        });
+        connect(apiClient, &ApiClient::healthCheckResult, this, [this] { takeReply(healthRequest); });
+        connect(apiClient, &ApiClient::errorOccurred, this,
+                [this](const QString &message) { routeFailure(message, false); });
+        connect(apiClient, &ApiClient::networkError, this,
+                [this](const QString &message) { routeFailure(message, true); });
+        // A refusal ends the road it answers (a catch-up among them) whatever the window
+        // then makes of it; a rejected session is the window's concern whoever asked.
+        connect(apiClient, &ApiClient::authenticationFailed, this, [this](const QString &reason) {
+            for (quint64 *request : ownRequests())
+                takeReply(*request);
+            if (catchingUp && catchUpRequest == 0)
+                dropCatchUp();
+            onAuthenticationFailed(reason);
+        });
         connect(apiClient, &ApiClient::authenticationRequired, this, &VelarixApp::onAuthenticationRequired);
         connect(apiClient, &ApiClient::devicesReceived, this, &VelarixApp::onDevicesReceived);
         connect(apiClient, &ApiClient::deviceRemoved, this, &VelarixApp::onDeviceRemoved);
@@ -263,6 +286,23 @@ void VelarixApp::setupConnections()
         onSettingsFileSetAside(settings->setAsidePath());
     if (!settings->writeFailure().isEmpty())
         onSettingsWriteFailed(settings->writeFailure());
+}
+
+void VelarixApp::setupStatusBar()
+{
+    // Laid out by the status bar, so every part stays in sight at any window width: the
+    // texts give way first and show what does not fit in their tool tips.
+    QStatusBar *bar = statusBar();
+    bar->addWidget(ui->statusLabel, 1);
+    bar->addWidget(ui->newsCountLabel);
+    bar->addPermanentWidget(ui->connectionLabel);
+    bar->addPermanentWidget(ui->progressBar);
+    bar->addPermanentWidget(ui->userInfoButton);
+    ui->connectionLabel->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    ui->progressBar->setRange(0, 0); // busy, no known end
+    ui->progressBar->setMaximumWidth(100);
+    ui->progressBar->setTextVisible(false);
+    ui->userInfoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void VelarixApp::setupTables()
@@ -352,6 +392,7 @@ void VelarixApp::onToggleThemeClicked()
 {
     config.darkMode = !config.darkMode;
     applyTheme(config.darkMode);
+    restyleShownNews();
     if (customerServiceDialog)
         customerServiceDialog->setDarkTheme(config.darkMode);
     ConfigManager::instance()->setDarkMode(config.darkMode);

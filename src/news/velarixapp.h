@@ -3,8 +3,11 @@
 #include "app/appconfig.h"
 #include "net/authmanager.h"
 #include "net/newsdata.h"
+#include "news/newsrules.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
 #include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
@@ -24,6 +27,7 @@ class MarketStatisticsWidget;
 class QAction;
 class QMenu;
 class QTableWidget;
+class QTextBrowser;
 class QTimer;
 class SoundReminder;
 class SpeechManager;
@@ -135,7 +139,7 @@ public slots:
     void onSearchTextChanged(const QString &text);
     void onStockAnalysisTabChanged();
     void onStockCodeChanged(const QString &code);
-    // A stored session refused at start: the sign-in dialog follows.
+    // A stored session refused: at start the sign-in dialog follows, later the way back.
     void onSessionExpired();
     void onSecretStorageUnavailable();
     void onSettingsFileSetAside(const QString &path);
@@ -178,8 +182,28 @@ private:
     void continueCatchUp(const QList<NewsData> &page);
     void finishCatchUp();
     void updateNewsCountLabel(int added);
+    void trimNewsTable();
+    // A good reply: the status line loses the error look and says what came.
+    void showLoaded(const QString &text);
+    void setupStatusBar();
+    // Every row and card already shown takes the current look.
+    void restyleShownNews();
+
+    // Replies of the news client reach the window through these: each is acted on only
+    // when it answers the request the window is waiting for on that road.
+    void routeNewsPage(const QList<NewsData> &newsList, int totalCount);
+    void routeNewerNews(const QList<NewsData> &newsList);
+    void routeFailure(const QString &message, bool network);
+    // Whether the reply being reported answers request; it then no longer waits.
+    bool takeReply(quint64 &request);
+    QList<quint64 *> ownRequests();
 
     void startLoginFlow();
+    // Signed in, and the service has not rejected the session since.
+    bool signedIn() const;
+    // The service rejected the session: sign in again once with what is stored, then ask.
+    void recoverSession();
+    void resumeAfterSignIn();
     void showLoginMethodDialog();
     void showEnhancedLoginDialog(int tab);
     void testApiConnection();
@@ -204,7 +228,7 @@ private:
     QList<NewsData> interactivePlatformNews;
     QList<NewsData> selectedNews;
     QList<NewsData> searchResults;
-    QStringList announcedIds;
+    newsrules::AnnouncedIds announcedIds;
     SpeechManager *speechManager = nullptr;
     SoundReminder *soundReminder = nullptr;
     AutoStartManager *autoStartManager = nullptr;
@@ -226,6 +250,7 @@ private:
     QSet<QString> newsIds; // the ids the live table holds
     int totalNewsCount = 0;
     int keywordNewsCount = 0;
+    int lastAddedCount = 0; // rows the last merge added
     StockAnalysisWidget *stockAnalysisWidget = nullptr;
     MarketStatisticsWidget *marketStatisticsWidget = nullptr;
     CustomNotification *customNotification = nullptr;
@@ -236,12 +261,28 @@ private:
     int catchUpPage = 0;
     QList<NewsData> catchUpItems;
     QSet<QString> catchUpKnownIds;
-    // A failure came while a page may still be on its way: that page is not a full load.
-    bool catchUpAbandoned = false;
+
+    // The requests the window waits for, one per road (0: none); a reply of any other
+    // request, a superseded one included, is dropped.
+    quint64 fullLoadRequest = 0;
+    quint64 pollRequest = 0;
+    quint64 catchUpRequest = 0;
+    quint64 searchRequest = 0;
+    quint64 interactivePlatformRequest = 0;
+    quint64 selectedNewsRequest = 0;
+    quint64 healthRequest = 0;
+
+    // The card each detail browser shows, redrawn when the look changes.
+    QHash<QTextBrowser *, QPair<NewsData, QString>> shownCards;
+
+    // A rejected session: the window signs in again by itself once; until a sign-in
+    // succeeds, refresh and the user menu lead to the sign-in.
+    bool sessionRejected = false;
+    bool reSignInTried = false;
+    bool reSigningIn = false;
 
     bool userKnown = false;
     bool authFailureSeen = false;
     qint64 firstAuthFailureMs = 0;
     bool authFailureGuard = false;
-    QString currentSearchText;
 };

@@ -61,6 +61,18 @@ void VelarixApp::onAuthStatusChanged(AuthStatus status)
 
 void VelarixApp::onLoginFinished(bool success, const QString &message)
 {
+    const bool recovering = reSigningIn;
+    reSigningIn = false;
+    if (!success && recovering) {
+        // The stored credentials no longer sign in: ask the user.
+        loginPending = false;
+        if (ui) {
+            ui->statusLabel->setText(QStringLiteral("认证失败，请重新登录"));
+            ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+        }
+        startLoginFlow();
+        return;
+    }
     if (!success) {
         if (!loginPending)
             return; // an interactive sign-in: the dialog reports it
@@ -80,6 +92,7 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
     }
 
     loginPending = false;
+    sessionRejected = false;
     updateUserStatusDisplay();
     if (authManager && authManager->isAuthenticated()) {
         const UserInfo user = authManager->getCurrentUser();
@@ -89,7 +102,7 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
             apiClient->setSessionToken(user.sessionToken);
             ConfigManager::instance()->setApiKey(user.apiKey);
             QTimer::singleShot(healthCheckDelayMs, this, &VelarixApp::testApiConnection);
-            QTimer::singleShot(firstLoadDelayMs, this, &VelarixApp::loadNews);
+            QTimer::singleShot(firstLoadDelayMs, this, &VelarixApp::resumeAfterSignIn);
         }
     }
     if (authManager) {
@@ -98,12 +111,59 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
     }
     if (enhancedLoginDialog)
         enhancedLoginDialog->close();
-    bringToFront();
+    // Signing in again by itself does not pull the window over the trader's programs.
+    if (!recovering)
+        bringToFront();
+}
+
+void VelarixApp::resumeAfterSignIn()
+{
+    // A table that already holds news goes on from its mark: the poll and, when the gap
+    // is larger, the catch-up bring what came while the session was gone.
+    if (initialLoaded && !lastNewsId.isEmpty() && signedIn()) {
+        if (!refreshTimer->isActive())
+            refreshTimer->start(effectiveRefreshInterval(config.refreshInterval) * 1000);
+        onRefreshTimer();
+        return;
+    }
+    loadNews();
+}
+
+bool VelarixApp::signedIn() const
+{
+    return authManager && authManager->isAuthenticated() && !sessionRejected;
+}
+
+void VelarixApp::recoverSession()
+{
+    if (!authManager || reSigningIn)
+        return;
+    sessionRejected = true;
+    refreshTimer->stop();
+    dropCatchUp();
+    pollRequest = 0;
+    fullLoadRequest = 0;
+    updateUserStatusDisplay();
+    if (reSignInTried) {
+        startLoginFlow();
+        return;
+    }
+    reSignInTried = true;
+    reSigningIn = true;
+    if (ui) {
+        ui->statusLabel->setText(QStringLiteral("会话已失效，正在重新登录..."));
+        ui->statusLabel->setStyleSheet(QString());
+    }
+    // With nothing stored to sign in with, it fails at once and the sign-in dialog opens.
+    if (!authManager->autoLogin() && reSigningIn) {
+        reSigningIn = false;
+        startLoginFlow();
+    }
 }
 
 void VelarixApp::startLoginFlow()
 {
-    if (!authManager || authManager->isAuthenticated())
+    if (!authManager || signedIn())
         return;
     const AuthConfig stored = authManager->getAuthConfig();
     if (stored.loginMethod == 0 && stored.username.isEmpty() && stored.apiKey.isEmpty())
@@ -142,7 +202,7 @@ void VelarixApp::showEnhancedLoginDialog(int tab)
 
 void VelarixApp::onLoginClicked()
 {
-    if (!authManager || !authManager->isAuthenticated())
+    if (!signedIn())
         startLoginFlow();
     else
         onUserInfoButtonClicked();
@@ -156,6 +216,10 @@ void VelarixApp::onSelectLoginMethodClicked()
 
 void VelarixApp::onUserInfoButtonClicked()
 {
+    if (authManager && !signedIn()) {
+        startLoginFlow();
+        return;
+    }
     if (!userInfoDialog)
         return;
     userInfoDialog->setApiClient(apiClient);
@@ -178,8 +242,9 @@ void VelarixApp::updateUserStatusDisplay()
         return;
     ui->actionUserInfo->setText(QStringLiteral("用户信息"));
     ui->menuUser->setTitle(QStringLiteral("用户"));
-    ui->userInfoButton->setText(QStringLiteral("用户信息"));
-    ui->actionLogin->setVisible(false);
+    // While the session is rejected the menu and the button offer the sign-in.
+    ui->userInfoButton->setText(sessionRejected ? QStringLiteral("登录") : QStringLiteral("用户信息"));
+    ui->actionLogin->setVisible(sessionRejected);
 }
 
 void VelarixApp::onLoginSuccessful(bool success, const QString &message)
@@ -196,7 +261,7 @@ void VelarixApp::testApiConnection()
     ui->statusLabel->setText(QStringLiteral("正在连接API服务器..."));
     ui->connectionLabel->setText(QStringLiteral("API: 连接中..."));
     if (apiClient)
-        apiClient->healthCheck();
+        healthRequest = apiClient->healthCheck();
 }
 
 void VelarixApp::onApiError(const QString &errorMessage)
@@ -213,10 +278,6 @@ void VelarixApp::onNetworkError(const QString &errorMessage)
 
 void VelarixApp::reportFailure(const QString &status, const QString &connection)
 {
-    // The gap stays open; the mark was not moved, so the next poll asks again. The page
-    // asked for may still come: it is dropped then.
-    if (catchingUp)
-        catchUpAbandoned = true;
     if (!ui)
         return;
     ui->progressBar->hide();
@@ -245,6 +306,7 @@ void VelarixApp::onAuthenticationFailed(const QString &reason)
         ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
     }
     showTrayMessage(QStringLiteral("认证失败"), reason, QSystemTrayIcon::Critical, 5000);
+    recoverSession();
 }
 
 void VelarixApp::onAuthenticationRequired()
@@ -327,9 +389,13 @@ void VelarixApp::tellSettingsProblem(const QString &text)
 void VelarixApp::onSessionExpired()
 {
     // At start a stored session the server refuses is a failed automatic sign-in: without
-    // the sign-in dialog the program would stay invisible. Later ones the pages handle.
-    if (!loginPending)
+    // the sign-in dialog the program would stay invisible.
+    if (loginPending) {
+        loginPending = false;
+        QTimer::singleShot(1000, this, &VelarixApp::startLoginFlow);
         return;
-    loginPending = false;
-    QTimer::singleShot(1000, this, &VelarixApp::startLoginFlow);
+    }
+    // The sign-in client found the session over: the same way back as a rejected request.
+    if (userKnown)
+        recoverSession();
 }

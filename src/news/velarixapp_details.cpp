@@ -4,7 +4,10 @@
 
 #include "ui_velarixapp.h"
 
+#include "news/newstable.h"
+
 #include <QDesktopServices>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTextBrowser>
 
@@ -135,26 +138,50 @@ bool VelarixApp::isOpenableLink(const QUrl &link)
 
 void VelarixApp::showNewsDetails(const NewsData &news)
 {
-    if (ui)
-        showCard(ui->detailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), true);
+    if (!ui)
+        return;
+    showCard(ui->detailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), true);
+    shownCards.insert(ui->detailsTextEdit, {news, QStringLiteral("关键词")});
 }
 
 void VelarixApp::showInteractivePlatformDetails(const NewsData &news)
 {
-    if (ui)
-        showCard(ui->interactivePlatformDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+    if (!ui)
+        return;
+    showCard(ui->interactivePlatformDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+    shownCards.insert(ui->interactivePlatformDetailsTextEdit, {news, QStringLiteral("关键词")});
 }
 
 void VelarixApp::showSelectedNewsDetails(const NewsData &news)
 {
-    if (ui)
-        showCard(ui->selectedNewsDetailsTextEdit, news, config.darkMode, QStringLiteral("自选关键词"), false);
+    if (!ui)
+        return;
+    showCard(ui->selectedNewsDetailsTextEdit, news, config.darkMode, QStringLiteral("自选关键词"), false);
+    shownCards.insert(ui->selectedNewsDetailsTextEdit, {news, QStringLiteral("自选关键词")});
 }
 
 void VelarixApp::showSearchResultDetails(const NewsData &news)
 {
-    if (ui)
-        showCard(ui->searchDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+    if (!ui)
+        return;
+    showCard(ui->searchDetailsTextEdit, news, config.darkMode, QStringLiteral("关键词"), false);
+    shownCards.insert(ui->searchDetailsTextEdit, {news, QStringLiteral("关键词")});
+}
+
+void VelarixApp::restyleShownNews()
+{
+    if (!ui)
+        return;
+    newstable::recolour(ui->newsTableWidget, config.darkMode);
+    newstable::recolour(ui->interactivePlatformTableWidget, config.darkMode);
+    newstable::recolour(ui->searchResultsTableWidget, config.darkMode);
+    for (auto it = shownCards.cbegin(); it != shownCards.cend(); ++it) {
+        // Keep the reader's place in a long card.
+        QScrollBar *bar = it.key()->verticalScrollBar();
+        const int position = bar->value();
+        showCard(it.key(), it.value().first, config.darkMode, it.value().second, false);
+        bar->setValue(position);
+    }
 }
 
 void VelarixApp::onDetailsLinkClicked(const QUrl &link)

@@ -19,8 +19,10 @@ namespace {
 
 constexpr int kFullLoadLimit = 200;
 constexpr int kPollLimit = 50;
-// A catch-up walks at most this many pages of the full listing (10,000 items).
+// A catch-up walks at most this many pages of the full listing, and keeps at most this
+// many items, whatever the server sends.
 constexpr int kCatchUpMaxPages = 50;
+constexpr int kCatchUpMaxItems = 10000;
 
 const QString kGreenDot = QStringLiteral("API: <span style='color: green;'>●</span>");
 
@@ -46,18 +48,24 @@ void VelarixApp::loadNews()
         ui->statusLabel->setText(QStringLiteral("API客户端未初始化"));
         return;
     }
-    // A full load replaces whatever a catch-up was collecting.
+    // A full load supersedes a poll or a catch-up still on its way.
     dropCatchUp();
+    pollRequest = 0;
     ui->statusLabel->setText(QStringLiteral("正在刷新数据..."));
     ui->progressBar->show();
     initialLoaded = false;
-    apiClient->getNews(1, kFullLoadLimit, QString());
+    fullLoadRequest = apiClient->getNews(1, kFullLoadLimit, QString());
     if (!refreshTimer->isActive())
         refreshTimer->start(effectiveRefreshInterval(config.refreshInterval) * 1000);
 }
 
 void VelarixApp::onRefreshButtonClicked()
 {
+    // Signed out, a refresh could only fail: it leads to the sign-in instead.
+    if (authManager && !signedIn()) {
+        startLoginFlow();
+        return;
+    }
     loadNews();
     if (!refreshTimer->isActive())
         refreshTimer->start(effectiveRefreshInterval(config.refreshInterval) * 1000);
@@ -71,14 +79,10 @@ void VelarixApp::onRefreshIntervalChanged(int interval)
 
 void VelarixApp::onRefreshTimer()
 {
-    if (!authManager || !authManager->isAuthenticated())
+    if (!signedIn())
         return;
-    if (catchingUp) {
-        if (!catchUpAbandoned)
-            return; // the catch-up's own requests are still closing the gap
-        // Given up: the mark was not moved, so this poll asks for the gap again.
-        dropCatchUp();
-    }
+    if (catchingUp)
+        return; // the catch-up's own requests are closing the gap; a failure ends it
     if (initialLoaded && !lastNewsId.isEmpty()) {
         if (!ui)
             return;
@@ -96,10 +100,71 @@ void VelarixApp::onRefreshTimer()
 
 void VelarixApp::requestNewerNews()
 {
+    // An earlier poll still out asked for the same range: its answer is dropped.
     if (lastNewsTime.isValid())
-        apiClient->getNewsAfterTime(lastNewsTime, kPollLimit);
+        pollRequest = apiClient->getNewsAfterTime(lastNewsTime, kPollLimit);
     else
-        apiClient->getNewsAfterId(lastNewsId, kPollLimit);
+        pollRequest = apiClient->getNewsAfterId(lastNewsId, kPollLimit);
+}
+
+QList<quint64 *> VelarixApp::ownRequests()
+{
+    return {&fullLoadRequest,  &pollRequest, &catchUpRequest, &searchRequest, &interactivePlatformRequest,
+            &selectedNewsRequest, &healthRequest};
+}
+
+bool VelarixApp::takeReply(quint64 &request)
+{
+    const quint64 id = apiClient->requestId();
+    if (id == 0 || id != request)
+        return false;
+    request = 0;
+    return true;
+}
+
+void VelarixApp::routeNewsPage(const QList<NewsData> &newsList, int totalCount)
+{
+    if (takeReply(fullLoadRequest))
+        onNewsReceived(newsList, totalCount);
+    else if (takeReply(catchUpRequest))
+        continueCatchUp(newsList);
+}
+
+void VelarixApp::routeNewerNews(const QList<NewsData> &newsList)
+{
+    if (takeReply(pollRequest))
+        onIncrementalNewsReceived(newsList);
+}
+
+void VelarixApp::routeFailure(const QString &message, bool network)
+{
+    const quint64 id = apiClient->requestId();
+    if (id != 0) {
+        bool own = false;
+        for (quint64 *request : ownRequests())
+            own = takeReply(*request) || own;
+        // Another owner's request (the keyword manager's), or one already superseded: its
+        // owner reports it, and nothing shown here changes.
+        if (!own)
+            return;
+        if (catchingUp && catchUpRequest == 0)
+            dropCatchUp(); // its page failed; the mark was not moved, the next poll asks again
+    }
+    if (network)
+        onNetworkError(message);
+    else
+        onApiError(message);
+}
+
+void VelarixApp::showLoaded(const QString &text)
+{
+    if (!ui)
+        return;
+    ui->statusLabel->setStyleSheet(QString());
+    ui->statusLabel->setText(text);
+    ui->connectionLabel->setText(kGreenDot);
+    // The session works again: a later rejection may sign in by itself once more.
+    reSignInTried = false;
 }
 
 void VelarixApp::onNewsReceived(const QList<NewsData> &newsList, int totalCount)
@@ -107,20 +172,8 @@ void VelarixApp::onNewsReceived(const QList<NewsData> &newsList, int totalCount)
     Q_UNUSED(totalCount)
     if (!ui)
         return;
-    if (catchingUp) {
-        if (catchUpAbandoned) {
-            // The page of a catch-up given up: it would replace the table with a slice
-            // of the listing.
-            dropCatchUp();
-            ui->progressBar->hide();
-            return;
-        }
-        continueCatchUp(newsList);
-        return;
-    }
     ui->progressBar->hide();
-    ui->statusLabel->setText(QStringLiteral("已加载 %1 条新闻").arg(newsList.size()));
-    ui->connectionLabel->setText(kGreenDot);
+    showLoaded(QStringLiteral("已加载 %1 条新闻").arg(newsList.size()));
     announceNewNews(newsList);
     populateNewsTable(newsList);
 }
@@ -152,9 +205,8 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
     if (!ui)
         return;
     ui->progressBar->hide();
-    ui->connectionLabel->setText(kGreenDot);
     if (newsList.isEmpty()) {
-        ui->statusLabel->setText(QStringLiteral("没有新数据"));
+        showLoaded(QStringLiteral("没有新数据"));
         return;
     }
     if (newsList.size() >= kPollLimit && initialLoaded) {
@@ -165,10 +217,11 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
         catchUpItems = newsList;
         catchUpKnownIds = newsIds;
         ui->progressBar->show();
-        apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
+        catchUpRequest = apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
         return;
     }
     const bool added = mergeIncrementalNews(newsList);
+    showLoaded(added ? QStringLiteral("新增 %1 条新闻").arg(lastAddedCount) : QStringLiteral("没有新数据"));
     if (added && config.showNewsDetails && ui->newsTableWidget->rowCount() > 0) {
         if (ui->newsTableWidget->item(0, 0)) {
             showNewsDetails(newstable::recordAt(ui->newsTableWidget, 0));
@@ -188,14 +241,16 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
             reachedKnown = true;
             continue;
         }
+        if (catchUpItems.size() >= kCatchUpMaxItems)
+            break;
         if (!collected.contains(item.id)) {
             collected.insert(item.id);
             catchUpItems.append(item);
         }
     }
-    if (!reachedKnown && catchUpPage < kCatchUpMaxPages) {
+    if (!reachedKnown && catchUpPage < kCatchUpMaxPages && catchUpItems.size() < kCatchUpMaxItems) {
         ++catchUpPage;
-        apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
+        catchUpRequest = apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
         return;
     }
     finishCatchUp();
@@ -204,7 +259,7 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
 void VelarixApp::dropCatchUp()
 {
     catchingUp = false;
-    catchUpAbandoned = false;
+    catchUpRequest = 0;
     catchUpItems.clear();
     catchUpKnownIds.clear();
 }
@@ -226,7 +281,8 @@ void VelarixApp::finishCatchUp()
             break;
         }
     }
-    mergeIncrementalNews(items);
+    const bool added = mergeIncrementalNews(items);
+    showLoaded(added ? QStringLiteral("新增 %1 条新闻").arg(lastAddedCount) : QStringLiteral("没有新数据"));
 }
 
 bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
@@ -235,11 +291,12 @@ bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
         return false;
     QTableWidget *table = ui->newsTableWidget;
     const QList<NewsData> fresh = newstable::merge(table, newsList, config.darkMode, newsIds);
+    lastAddedCount = fresh.size();
     if (fresh.isEmpty())
         return false;
-
-    totalNewsCount = table->rowCount();
     keywordNewsCount += newsrules::countKeywordItems(fresh);
+    trimNewsTable();
+    totalNewsCount = table->rowCount();
     updateNewsCountLabel(fresh.size());
 
     const NewsData &newest = newestOf(newsList);
@@ -248,6 +305,14 @@ bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
 
     announceNewNews(newsList);
     return true;
+}
+
+void VelarixApp::trimNewsTable()
+{
+    const QList<NewsData> dropped = newstable::trimOldest(ui->newsTableWidget, newstable::kMaxLiveRows);
+    for (const NewsData &item : dropped)
+        newsIds.remove(item.id);
+    keywordNewsCount -= newsrules::countKeywordItems(dropped);
 }
 
 void VelarixApp::updateNewsCountLabel(int added)

@@ -139,6 +139,7 @@ void VelarixApp::onConfigButtonClicked()
         marketStatisticsWidget->applyFontSettings();
     if (config.darkMode != previous.darkMode) {
         applyTheme(config.darkMode);
+        restyleShownNews();
         if (customerServiceDialog)
             customerServiceDialog->setDarkTheme(config.darkMode);
     }

@@ -25,9 +25,7 @@
 namespace {
 
 constexpr int kSideTableLimit = 100;
-constexpr int kRowHeight = 30;
-
-enum class SideTable { InteractivePlatform, SelectedNews, Search };
+using newstable::SideTable;
 
 void setupSplitter(QSplitter *splitter)
 {
@@ -35,84 +33,6 @@ void setupSplitter(QSplitter *splitter)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
-}
-
-void setupSideTable(QTableWidget *table, const QString &thirdColumn)
-{
-    table->setColumnCount(thirdColumn.isEmpty() ? 2 : 3);
-    QStringList headers{QStringLiteral("时间"), QStringLiteral("标题")};
-    if (!thirdColumn.isEmpty())
-        headers << thirdColumn;
-    table->setHorizontalHeaderLabels(headers);
-    table->setAlternatingRowColors(true);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setSortingEnabled(true);
-    table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    table->verticalHeader()->setMinimumSectionSize(kRowHeight);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-}
-
-// The title cell of the selected-news and search tables.
-QTableWidgetItem *trimmedTitleItem(const NewsData &news)
-{
-    const QString title = news.title.trimmed();
-    auto *item = new QTableWidgetItem(
-        title.isEmpty() ? QStringLiteral("(无标题)") : newsrules::cutText(title, newsrules::kTableTitleLength));
-    item->setToolTip(news.title.isEmpty() ? QStringLiteral("无标题") : news.title);
-    return item;
-}
-
-QTableWidgetItem *centred(QTableWidgetItem *item)
-{
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
-// One row of a side table. The time cell carries the record and orders by the publish
-// time itself: its "MM-dd" text would put January before December.
-void setSideRow(QTableWidget *table, int row, const NewsData &news, SideTable kind, bool dark)
-{
-    auto *timeItem = new SortableTableWidgetItem(VelarixApp::formatNewsTime(news.publishTime));
-    timeItem->setData(Qt::UserRole, news.publishTime);
-    timeItem->setData(Qt::UserRole + 1, QVariant::fromValue(news));
-    table->setItem(row, 0, kind == SideTable::InteractivePlatform ? timeItem : centred(timeItem));
-
-    switch (kind) {
-    case SideTable::InteractivePlatform:
-        table->setItem(row, 1, newstable::titleItem(news, dark));
-        break;
-    case SideTable::SelectedNews:
-        table->setItem(row, 1, trimmedTitleItem(news));
-        table->setItem(row, 2, centred(new QTableWidgetItem(news.hasKeywords && !news.matchedKeywords.isEmpty()
-                                                                 ? news.matchedKeywords.join(QStringLiteral(", "))
-                                                                 : QStringLiteral("无"))));
-        break;
-    case SideTable::Search: {
-        QTableWidgetItem *title = trimmedTitleItem(news);
-        if (news.hasKeywords)
-            newstable::colourMatched(title, dark);
-        table->setItem(row, 1, title);
-        table->setItem(row, 2, centred(new QTableWidgetItem(news.hasKeywords ? QStringLiteral("是") : QStringLiteral("否"))));
-        break;
-    }
-    }
-}
-
-// Replaces the rows by list; the sort places them once all cells are in.
-void fillSideTable(QTableWidget *table, const QList<NewsData> &list, SideTable kind, bool dark)
-{
-    table->setSortingEnabled(false);
-    table->clearContents();
-    table->setRowCount(0);
-    for (int i = 0; i < list.size(); ++i) {
-        table->insertRow(i);
-        setSideRow(table, i, list.at(i), kind, dark);
-    }
-    table->setSortingEnabled(true);
 }
 
 // Brings a page whose reply has just filled it to the front. Switching tabs reloads
@@ -130,11 +50,7 @@ void showFilledPage(QTabWidget *tabs, QWidget *page)
 void VelarixApp::setupSearchTab()
 {
     QTableWidget *table = ui->searchResultsTableWidget;
-    setupSideTable(table, QStringLiteral("关键词"));
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    table->setColumnWidth(0, 70);
-    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-    table->setColumnWidth(2, 60);
+    newstable::setupSideTable(table, SideTable::Search);
     newstable::setupDetailsBrowser(ui->searchDetailsTextEdit);
     setupSplitter(ui->searchRightSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onSearchResultItemClicked);
@@ -145,8 +61,7 @@ void VelarixApp::setupSearchTab()
 void VelarixApp::setupInteractivePlatformTab()
 {
     QTableWidget *table = ui->interactivePlatformTableWidget;
-    setupSideTable(table, QString());
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    newstable::setupSideTable(table, SideTable::InteractivePlatform);
     newstable::setupDetailsBrowser(ui->interactivePlatformDetailsTextEdit);
     setupSplitter(ui->interactivePlatformSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onInteractivePlatformItemClicked);
@@ -158,10 +73,7 @@ void VelarixApp::setupInteractivePlatformTab()
 void VelarixApp::setupSelectedNewsTab()
 {
     QTableWidget *table = ui->selectedNewsTableWidget;
-    setupSideTable(table, QStringLiteral("自选关键词"));
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-    table->setColumnWidth(2, 100);
+    newstable::setupSideTable(table, SideTable::SelectedNews);
     newstable::setupDetailsBrowser(ui->selectedNewsDetailsTextEdit);
     setupSplitter(ui->selectedNewsSplitter);
     connect(table, &QTableWidget::cellClicked, this, &VelarixApp::onSelectedNewsItemClicked);
@@ -181,7 +93,7 @@ void VelarixApp::onRefreshInteractivePlatformClicked()
         ui->statusLabel->setText(QStringLiteral("正在刷新互动平台新闻..."));
         ui->progressBar->show();
     }
-    apiClient->getInteractivePlatformNews(1, kSideTableLimit);
+    interactivePlatformRequest = apiClient->getInteractivePlatformNews(1, kSideTableLimit);
 }
 
 void VelarixApp::onRefreshSelectedNewsClicked()
@@ -194,7 +106,7 @@ void VelarixApp::onRefreshSelectedNewsClicked()
         ui->statusLabel->setText(QStringLiteral("正在刷新自选新闻..."));
         ui->progressBar->show();
     }
-    apiClient->getSelectedNews(1, kSideTableLimit);
+    selectedNewsRequest = apiClient->getSelectedNews(1, kSideTableLimit);
 }
 
 void VelarixApp::onInteractivePlatformNewsReceived(const QList<NewsData> &newsList, int totalCount)
@@ -204,14 +116,14 @@ void VelarixApp::onInteractivePlatformNewsReceived(const QList<NewsData> &newsLi
     if (!ui)
         return;
     QTableWidget *table = ui->interactivePlatformTableWidget;
-    fillSideTable(table, newsList, SideTable::InteractivePlatform, config.darkMode);
+    newstable::fillSideTable(table, newsList, SideTable::InteractivePlatform, config.darkMode);
     ui->interactivePlatformCountLineEdit->setText(QString::number(newsList.size()));
     if (!newsList.isEmpty() && config.showNewsDetails) {
         showInteractivePlatformDetails(newsList.first());
         table->selectRow(0);
     }
     showFilledPage(ui->mainTabWidget, ui->interactivePlatformPage);
-    ui->statusLabel->setText(QStringLiteral("互动平台新闻已更新 (%1 条)").arg(newsList.size()));
+    showLoaded(QStringLiteral("互动平台新闻已更新 (%1 条)").arg(newsList.size()));
     ui->progressBar->hide();
 }
 
@@ -222,16 +134,14 @@ void VelarixApp::onSelectedNewsReceived(const QList<NewsData> &newsList, int tot
     if (!ui)
         return;
     QTableWidget *table = ui->selectedNewsTableWidget;
-    fillSideTable(table, newsList, SideTable::SelectedNews, config.darkMode);
-    table->resizeColumnsToContents();
-    table->setColumnWidth(2, 100);
+    newstable::fillSideTable(table, newsList, SideTable::SelectedNews, config.darkMode);
     ui->selectedNewsCountLineEdit->setText(QString::number(newsList.size()));
     if (!newsList.isEmpty() && config.showNewsDetails) {
         showSelectedNewsDetails(newsList.first());
         table->selectRow(0);
     }
     showFilledPage(ui->mainTabWidget, ui->selectedNewsPage);
-    ui->statusLabel->setText(QStringLiteral("自选新闻已更新 (%1 条)").arg(newsList.size()));
+    showLoaded(QStringLiteral("自选新闻已更新 (%1 条)").arg(newsList.size()));
     ui->progressBar->hide();
 }
 
@@ -242,13 +152,10 @@ void VelarixApp::onNewsSearchResult(const QList<NewsData> &newsList, int totalCo
     if (!ui)
         return;
     ui->progressBar->hide();
-    ui->statusLabel->setText(QStringLiteral("搜索完成，找到 %1 条结果").arg(newsList.size()));
+    showLoaded(QStringLiteral("搜索完成，找到 %1 条结果").arg(newsList.size()));
     ui->connectionLabel->setText(QStringLiteral("API: <span style='color: green;'>●</span>"));
     QTableWidget *table = ui->searchResultsTableWidget;
-    fillSideTable(table, newsList, SideTable::Search, config.darkMode);
-    table->resizeColumnsToContents();
-    table->setColumnWidth(0, 70);
-    table->setColumnWidth(2, 60);
+    newstable::fillSideTable(table, newsList, SideTable::Search, config.darkMode);
     if (!newsList.isEmpty() && config.showNewsDetails) {
         showSearchResultDetails(newsList.first());
         table->selectRow(0);
@@ -281,6 +188,7 @@ void VelarixApp::onClearSearchClicked()
     ui->searchResultsTableWidget->clearContents();
     ui->searchResultsTableWidget->setRowCount(0);
     ui->searchDetailsTextEdit->clear();
+    shownCards.remove(ui->searchDetailsTextEdit);
     leaveSearchPage();
 }
 

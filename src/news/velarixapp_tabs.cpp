@@ -25,11 +25,11 @@ void VelarixApp::onSearchStockNameRequested(const QString &stockName)
     }
     if (!ui)
         return;
-    currentSearchText = stockName;
     showSearchResultsTab();
     ui->statusLabel->setText(QStringLiteral("正在搜索: ") + stockName);
     ui->progressBar->show();
-    apiClient->searchNews(stockName);
+    // Only the newest search's answer fills the page; an older one that comes late is dropped.
+    searchRequest = apiClient->searchNews(stockName);
 }
 
 void VelarixApp::onSearchTextChanged(const QString &) {}

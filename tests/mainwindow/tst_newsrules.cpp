@@ -78,25 +78,32 @@ private slots:
     {
         QFETCH(int, ageSecs);
         QFETCH(bool, announced);
-        QStringList seen;
+        AnnouncedIds seen;
         const QList<Announcement> plan = planAnnouncements({item("n1", ageSecs)}, seen, AnnounceSwitches());
         QCOMPARE(plan.size(), announced ? 1 : 0);
         // Items too old to announce are not remembered either.
-        QCOMPARE(seen, announced ? QStringList{"n1"} : QStringList{});
+        QCOMPARE(seen.ids(), announced ? QStringList{"n1"} : QStringList{});
         // The same id coming again is not announced twice.
         QVERIFY(planAnnouncements({item("n1", ageSecs)}, seen, AnnounceSwitches()).isEmpty());
     }
 
-    void announcementClockIsReadPerItem()
+    void announcementClockIsReadOncePerCheck()
     {
-        // The clock moves on while the list is walked: an item at the edge drops out.
+        // One reading of "now" for the whole list, however long.
         int calls = 0;
-        Clock::setSource([&calls] { return kNow.addSecs(calls++ == 0 ? 0 : 5); });
-        QStringList seen;
-        const QList<Announcement> plan
-            = planAnnouncements({item("a", 80), item("b", 88)}, seen, AnnounceSwitches());
-        QCOMPARE(seen, QStringList{"a"});
-        QCOMPARE(plan.size(), 1);
+        Clock::setSource([&calls] {
+            ++calls;
+            return kNow;
+        });
+        AnnouncedIds seen;
+        QList<NewsData> reply{item("a", 80), item("b", 88)};
+        for (int i = 0; i < 200; ++i)
+            reply << item(QStringLiteral("old%1").arg(i), 600);
+        const QList<Announcement> plan = planAnnouncements(reply, seen, AnnounceSwitches());
+        Clock::setSource({});
+        QCOMPARE(calls, 1);
+        QCOMPARE(seen.ids(), (QStringList{"a", "b"}));
+        QCOMPARE(plan.size(), 2);
     }
 
     void announcementSwitches_data()
@@ -122,7 +129,7 @@ private slots:
         QFETCH(bool, sound);
         QFETCH(bool, popup);
         QFETCH(bool, speech);
-        QStringList seen;
+        AnnouncedIds seen;
         AnnounceSwitches switches;
         switches.sound = sound;
         switches.notification = popup;
@@ -133,13 +140,13 @@ private slots:
         QTEST(plan.first().showPopup, "expectPopup");
         QTEST(plan.first().speak, "expectSpeech");
         // Remembered even when every switch is off: switching one on later does not replay it.
-        QCOMPARE(seen, QStringList{"k"});
+        QCOMPARE(seen.ids(), QStringList{"k"});
     }
 
     void announcementOrderAndCuts()
     {
         const QString long120 = QString(120, QChar(0x4E2D));
-        QStringList seen{"old"};
+        AnnouncedIds seen(QStringList{"old"});
         const QList<Announcement> plan = planAnnouncements(
             {item("a", 5, true, long120), item("old", 1, true), item("b", 6, true, QString(90, 'x'))}, seen,
             AnnounceSwitches());
@@ -150,7 +157,7 @@ private slots:
         QCOMPARE(plan.at(0).speechText, QString(100, QChar(0x4E2D)) + "...");
         QCOMPARE(plan.at(1).popupText, QString(90, 'x'));
         QCOMPARE(plan.at(1).speechText, QString(90, 'x'));
-        QCOMPARE(seen, (QStringList{"old", "a", "b"}));
+        QCOMPARE(seen.ids(), (QStringList{"old", "a", "b"}));
     }
 
     void announcedIdsAreBounded_data()
@@ -167,17 +174,21 @@ private slots:
     {
         QFETCH(int, before);
         QFETCH(int, added);
-        QStringList seen;
+        QStringList stored;
         for (int i = 0; i < before; ++i)
-            seen << QStringLiteral("id%1").arg(i);
+            stored << QStringLiteral("id%1").arg(i);
+        AnnouncedIds seen(stored);
         QList<NewsData> reply;
         for (int i = 0; i < added; ++i)
             reply << item(QStringLiteral("new%1").arg(i), 1);
         const QList<Announcement> plan = planAnnouncements(reply, seen, AnnounceSwitches());
         QCOMPARE(plan.size(), added);
-        QTEST(int(seen.size()), "after");
-        QTEST(seen.first(), "firstKept");
-        QCOMPARE(seen.last(), QStringLiteral("new%1").arg(added - 1));
+        QTEST(int(seen.ids().size()), "after");
+        QTEST(seen.ids().first(), "firstKept");
+        QCOMPARE(seen.ids().last(), QStringLiteral("new%1").arg(added - 1));
+        // The forgotten ids may be announced again; the kept ones not.
+        QVERIFY(!seen.contains(QStringLiteral("id0")) || before + added <= 1000);
+        QVERIFY(seen.contains(seen.ids().first()));
     }
 
     void cutText_data()

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(table->rowCount(), 5);
         const QStringList ids = rowIds(*table);
         QVERIFY2(!ids.join(',').contains("mismatch"), qPrintable(ids.join(',')));
-        QCOMPARE(ids.mid(0, expected.size()), expected);
+        QCOMPARE(ids.mid(0, expected.size()).join(","), expected.join(","));
         // The rows already there keep their items.
         bool kept = false;
         for (int row = 0; row < table->rowCount(); ++row)
@@ -117,6 +117,70 @@ private slots:
         n.title = QString(50, QChar(0x80A1));
         newstable::fill(table.get(), {n}, false);
         QCOMPARE(table->item(0, 1)->text(), n.title);
+    }
+
+    // The window's table sorts by publish time, newest first, whatever the reply's order;
+    // a header click sorts by that column once, and new rows then follow that order.
+    void setUpTableOrdersByTimeNewestFirst()
+    {
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 0);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        newstable::fill(table.get(), {news("b", 2), news("c", 3), news("a", 1)}, false);
+        QCOMPARE(rowIds(*table), (QStringList{"c", "b", "a"}));
+
+        table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        QCOMPARE(rowIds(*table), (QStringList{"a", "b", "c"}));
+        QSet<QString> known = newstable::ids(table.get());
+        newstable::merge(table.get(), {news("d", 4), news("ab", 1)}, false, known);
+        QCOMPARE(rowIds(*table), (QStringList{"a", "ab", "b", "c", "d"}));
+    }
+
+    void oldestRowsGoPastTheBound_data()
+    {
+        QTest::addColumn<int>("sortColumn");
+        QTest::addColumn<int>("order");
+        QTest::newRow("by time, newest first") << 0 << int(Qt::DescendingOrder);
+        QTest::newRow("by time, oldest first") << 0 << int(Qt::AscendingOrder);
+        QTest::newRow("by title") << 1 << int(Qt::DescendingOrder);
+    }
+    void oldestRowsGoPastTheBound()
+    {
+        QFETCH(int, sortColumn);
+        QFETCH(int, order);
+        QList<NewsData> list;
+        for (int i = 0; i < 8; ++i)
+            list << news(QStringLiteral("r%1").arg(i), i, i % 3 == 0);
+        newstable::fill(table.get(), list, false);
+        table->horizontalHeader()->setSortIndicator(sortColumn, Qt::SortOrder(order));
+        const QStringList shownBefore = rowIds(*table);
+
+        const QList<NewsData> removed = newstable::trimOldest(table.get(), 5);
+        QStringList removedIds;
+        for (const NewsData &n : removed)
+            removedIds << n.id;
+        removedIds.sort();
+        QCOMPARE(removedIds, (QStringList{"r0", "r1", "r2"}));
+        QCOMPARE(table->rowCount(), 5);
+        // The rows that stay keep the order the user chose.
+        QStringList kept = shownBefore;
+        for (const QString &id : removedIds)
+            kept.removeAll(id);
+        if (sortColumn == 0)
+            QCOMPARE(rowIds(*table), kept);
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), sortColumn);
+        QVERIFY(newstable::trimOldest(table.get(), 5).isEmpty());
+    }
+
+    void recolourFollowsTheLook()
+    {
+        newstable::fill(table.get(), {news("k", 2, true), news("p", 1)}, false);
+        newstable::recolour(table.get(), true);
+        QCOMPARE(table->item(0, 1)->background().color(), QColor("#CE5C00"));
+        QCOMPARE(table->item(0, 1)->foreground().color(), QColor("#FFFFFF"));
+        QCOMPARE(table->item(1, 1)->background().style(), Qt::NoBrush);
+        newstable::recolour(table.get(), false);
+        QCOMPARE(table->item(0, 1)->background().color(), QColor(255, 255, 200));
     }
 
 private:

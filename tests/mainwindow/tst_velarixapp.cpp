@@ -409,9 +409,10 @@ private slots:
         QCOMPARE(changes.count, 0);
     }
 
-    // A failure while a catch-up page is on its way gives the catch-up up: the page, when
-    // it comes, leaves the table as it was, and the next poll asks for the gap again.
-    void catchUpPageAfterAFailureIsDropped()
+    // A failure of another request of the shared client (the keyword manager's) while a
+    // catch-up page is on its way leaves the catch-up alone: the page, when it comes, closes
+    // the gap, and it is never taken for a full load.
+    void unrelatedFailureLeavesTheCatchUpRunning()
     {
         auto w = signedInWindow();
         QVERIFY(w);
@@ -428,18 +429,21 @@ private slots:
         page.body = R"({"success":true,"data":{"news":[{"id":"page-only","title":"列表中的一条",)"
                     R"("publish_time":"2026-01-05T09:30:00"}],"pagination":{"page":1,"total":1}}})";
         server.scriptReply("GET", "/newsapi/news", page);
+        server.scriptReply("POST", "/newsapi/keywords", {400, R"({"error":"关键词已存在"})"});
         server.clearRequests();
         // A full poll answer starts the catch-up, whose first page is slow to come.
-        QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
         w->onIncrementalNewsReceived(fullPollAnswer());
         QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
-        w->onApiError(QStringLiteral("500 Internal Server Error"));
-        QVERIFY(pages.wait(3000));
-        QCOMPARE(ids(), before);
-
-        server.clearRequests();
-        w->onRefreshTimer();
-        QVERIFY(waitFor([&] { return !server.requestsTo("/newsapi/news").empty(); }, 2000));
+        auto *client = w->findChild<ApiClient *>();
+        QSignalSpy failures(client, &ApiClient::errorOccurred);
+        client->addKeyword(QStringLiteral("芯片"), true, false);
+        QVERIFY(failures.wait(3000));
+        QVERIFY(!labelText(*w, "statusLabel").contains(QStringLiteral("关键词已存在")));
+        QVERIFY(waitFor([&] { return table->rowCount() == before.size() + 51; }, 3000));
+        const QSet<QString> after = ids();
+        QVERIFY(after.contains(before));
+        QVERIFY(after.contains(QStringLiteral("page-only")));
+        QVERIFY(after.contains(QStringLiteral("gap-49")));
     }
 
     // A catch-up whose own page fails: polling goes on from the unmoved mark.
@@ -480,12 +484,12 @@ private slots:
         now = now.addSecs(3);
         w->onAuthenticationFailed(QStringLiteral("会话已过期"));
         QVERIFY(!timer->isActive());
-        QCOMPARE(labelText(*w, "statusLabel"), QStringLiteral("认证失败"));
         QCOMPARE(labelText(*w, "connectionLabel"), QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+        // It signs in again by itself with the stored key, and polling resumes.
+        QCOMPARE(labelText(*w, "statusLabel"), QStringLiteral("会话已失效，正在重新登录..."));
+        QVERIFY(waitFor([&] { return timer->isActive(); }, 3000));
 
-        // The refresh button starts polling again; a failure right after is held back.
-        w->onRefreshButtonClicked();
-        QVERIFY(timer->isActive());
+        // A failure right after is held back.
         now = now.addSecs(3);
         w->onAuthenticationFailed(QStringLiteral("会话已过期"));
         QVERIFY(timer->isActive());

@@ -2,7 +2,10 @@
 
 #include "app/configmanager.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -423,12 +426,31 @@ private slots:
         QTest::newRow("news") << "getNews" << 200 << js(kNewsA) << QStringList{"newsReceived([A1,A2], 7)"};
         QTest::newRow("news without total") << "searchNews" << 200 << js("{'data':{'news':[{'id':'S'}]}}")
                                             << QStringList{"newsSearchResult([S], 0)"};
+        // A reply that says it failed, or is not the list it must be, is a failure, never an
+        // empty list that would wipe what is shown.
         QTest::newRow("news data not an object") << "getSelectedNews" << 200 << js("{'data':[1,2]}")
-                                                 << QStringList{"selectedNewsReceived([], 0)"};
+                                                 << QStringList{"errorOccurred(数据格式错误: 回复中没有列表)"};
+        QTest::newRow("news success false") << "getNews" << 200
+                                            << js("{'success':false,'error':'维护中','data':{'news':[]}}")
+                                            << QStringList{"errorOccurred(服务器返回失败: 维护中)"};
+        QTest::newRow("success a string") << "getNewsAfterTime" << 200
+                                          << js("{'success':'true','data':{'news':[{'id':'A'}]}}")
+                                          << QStringList{"errorOccurred(服务器返回失败)"};
+        QTest::newRow("news not an array") << "searchNews" << 200 << js("{'success':true,'data':{'news':{'id':'A'}}}")
+                                           << QStringList{"errorOccurred(数据格式错误: 回复中没有列表)"};
+        QTest::newRow("news of numbers") << "getInteractivePlatformNews" << 200 << js("{'data':{'news':[1,2]}}")
+                                         << QStringList{"errorOccurred(数据格式错误: 列表中没有可读的条目)"};
+        QTest::newRow("one bad item among good ones") << "getNewsAfterId" << 200
+                                                      << js("{'data':{'news':[{'id':'A'},7]}}")
+                                                      << QStringList{"incrementalNewsReceived([A])"};
+        QTest::newRow("empty news list") << "getNewsAfterId" << 200 << js("{'success':true,'data':{'news':[]}}")
+                                         << QStringList{"incrementalNewsReceived([])"};
         QTest::newRow("incremental") << "getNewsAfterTime" << 200 << js(kNewsB)
                                      << QStringList{"incrementalNewsReceived([B1])"};
         QTest::newRow("keywords, data an object") << "getKeywords" << 200 << js("{'data':{'id':1}}")
-                                                  << QStringList{"keywordsReceived([])"};
+                                                  << QStringList{"errorOccurred(数据格式错误: 回复中没有列表)"};
+        QTest::newRow("keywords, success false") << "getKeywords" << 200 << js("{'success':false,'message':'无权限'}")
+                                                 << QStringList{"errorOccurred(服务器返回失败: 无权限)"};
         QTest::newRow("keyword added") << "addKeyword" << 201 << js("{'data':{'id':9,'keyword':'芯片'}}")
                                        << QStringList{"keywordAdded(9, 芯片)"};
         QTest::newRow("update, empty 204") << "updateKeyword" << 204 << QByteArray()
@@ -744,6 +766,93 @@ private slots:
         c->getNewsAfterId("100250", 50);
         waitForSignals(log, 2);
         QCOMPARE(log, (QStringList{"incrementalNewsReceived([B1])", "newsSearchResult([A1,A2], 7)"}));
+    }
+
+    // Every answer and every failure names the request it belongs to, whatever the order
+    // the replies come in; outside of those signals no request is named.
+    void answersNameTheirRequest()
+    {
+        m_server.scriptReply("GET", "/newsapi/news", {200, js(kNewsA).toStdString(), "application/json", 250});
+        m_server.scriptReply("GET", "/newsapi/news", {200, js(kNewsB).toStdString()});
+        m_server.scriptReply("GET", "/newsapi/news", {500, "{}"});
+        auto c = client();
+        QList<QPair<quint64, QString>> got;
+        connect(c.get(), &ApiClient::newsReceived, this,
+                [&](const QList<NewsData> &list, int) { got << qMakePair(c->requestId(), list.first().id); });
+        connect(c.get(), &ApiClient::incrementalNewsReceived, this,
+                [&](const QList<NewsData> &list) { got << qMakePair(c->requestId(), list.first().id); });
+        connect(c.get(), &ApiClient::networkError, this,
+                [&](const QString &) { got << qMakePair(c->requestId(), QStringLiteral("failed")); });
+        const quint64 slow = c->getNews(1, 200);
+        QVERIFY(testsupport::waitFor([&] { return m_server.requestsTo("/newsapi/news").size() >= 1; }, 2000));
+        const quint64 fast = c->getNewsAfterId("x", 50);
+        QVERIFY(testsupport::waitFor([&] { return got.size() == 1; }, 2000));
+        const quint64 broken = c->searchNews("x");
+        QVERIFY(testsupport::waitFor([&] { return got.size() == 3; }, 3000));
+        QVERIFY(slow != 0 && fast != 0 && broken != 0);
+        QVERIFY(slow != fast && fast != broken && slow != broken);
+        QCOMPARE(got.at(0), qMakePair(fast, QStringLiteral("B1")));
+        QVERIFY(got.contains(qMakePair(slow, QStringLiteral("A1"))));
+        QVERIFY(got.contains(qMakePair(broken, QStringLiteral("failed"))));
+        QCOMPARE(c->requestId(), quint64(0));
+    }
+
+    // A page brings at most what was asked for, however many items the server sends.
+    void pagesBringNoMoreThanAskedFor()
+    {
+        QJsonArray news;
+        for (int i = 0; i < 500; ++i)
+            news.append(QJsonObject{{"id", QString::number(i)}, {"title", "t"}});
+        const QJsonObject body{{"success", true}, {"data", QJsonObject{{"news", news}}}};
+        const std::string text = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+        m_server.scriptReply("GET", "/newsapi/news", {200, text});
+        m_server.scriptReply("GET", "/newsapi/news", {200, text});
+        auto c = client();
+        QSignalSpy pages(c.get(), &ApiClient::newsReceived);
+        QSignalSpy polls(c.get(), &ApiClient::incrementalNewsReceived);
+        c->getNews(1, 200);
+        c->getNewsAfterTime(QDateTime::currentDateTime(), 50);
+        QVERIFY(testsupport::waitFor([&] { return pages.count() == 1 && polls.count() == 1; }, 3000));
+        QCOMPARE(pages.first().first().value<QList<NewsData>>().size(), 200);
+        QCOMPARE(polls.first().first().value<QList<NewsData>>().size(), 50);
+    }
+
+    // A reply far larger than any page is refused while it downloads: a failure with a
+    // clear text, no list, the memory it takes bounded, and the event loop answering.
+    void hugeReplyIsRefused()
+    {
+        std::string body = js("{'success':true,'data':{'news':[").toStdString();
+        const std::string item = js("{'id':'%','title':'巨量回复中的一条快讯，标题很长很长很长很长很长很长','content':'")
+                                     .toStdString()
+                                 + std::string(300, 'x') + js("','publish_time':'2026-01-05 09:30:00'},").toStdString();
+        for (int i = 0; i < 110000; ++i)
+            body += item;
+        body.back() = ']';
+        body += "}}";
+        QVERIFY(body.size() > 40u * 1024 * 1024);
+        m_server.scriptReply("GET", "/newsapi/news", {200, body});
+        auto c = client();
+        QSignalSpy failures(c.get(), &ApiClient::errorOccurred);
+        QSignalSpy pages(c.get(), &ApiClient::newsReceived);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            longestGap = qMax(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        probe.start(10);
+        c->getNews(1, 200);
+        QVERIFY(testsupport::waitFor([&] { return failures.count() == 1; }, 10000));
+        probe.stop();
+        QCOMPARE(pages.count(), 0);
+        QVERIFY2(failures.first().first().toString().contains(QStringLiteral("过大")),
+                 qPrintable(failures.first().first().toString()));
+        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        // A refusal is no time-out: it does not count towards the failure series.
+        QCOMPARE(c->consecutiveFailures(), 0);
     }
 
     // Aborting in the destructor must not call into an owner that is already half gone.

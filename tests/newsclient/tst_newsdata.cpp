@@ -58,7 +58,14 @@ private slots:
         QTest::newRow("string id, true, list")
             << "{\"id\":\"123\",\"has_keywords\":true,\"matched_keywords\":[\"a\",5,\"b\"]}" << "123" << true
             << QStringList{"a", "", "b"};
-        QTest::newRow("number id") << "{\"id\":123}" << "" << false << QStringList();
+        // Ids sent as numbers read as their decimal text, not all as "" (which would make
+        // every item look like the same one).
+        QTest::newRow("number id") << "{\"id\":123}" << "123" << false << QStringList();
+        QTest::newRow("large number id") << "{\"id\":9007199254740991}" << "9007199254740991" << false << QStringList();
+        QTest::newRow("negative number id") << "{\"id\":-4}" << "-4" << false << QStringList();
+        QTest::newRow("fraction id") << "{\"id\":1.5}" << "" << false << QStringList();
+        QTest::newRow("id beyond exact numbers") << "{\"id\":1e300}" << "" << false << QStringList();
+        QTest::newRow("boolean id") << "{\"id\":true}" << "" << false << QStringList();
         QTest::newRow("number 1 is not true") << "{\"id\":\"x\",\"has_keywords\":1}" << "x" << false << QStringList();
         QTest::newRow("string true is not true") << "{\"has_keywords\":\"true\"}" << "" << false << QStringList();
         QTest::newRow("keywords as string") << "{\"matched_keywords\":\"a,b\"}" << "" << false << QStringList();
@@ -89,6 +96,58 @@ private slots:
         const NewsData wrongTypes = newsjson::parseNewsData(obj("{\"title\":5,\"publish_time\":1714979289}"));
         QVERIFY(wrongTypes.title.isEmpty());
         QVERIFY(!wrongTypes.publishTime.isValid());
+    }
+
+    // A local time keeps its instant and wall-clock text, with its offset fixed once.
+    void localTimesKeepTheirText()
+    {
+        const QDateTime t = newsjson::parseDateTime("2024-05-06 07:08:09");
+        QCOMPARE(t.toString("hh:mm:ss"), QStringLiteral("07:08:09"));
+        QCOMPARE(t, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(t.offsetFromUtc(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)).offsetFromUtc());
+    }
+
+    // No field of a hostile item can make it cost more than a few kilobytes.
+    void longTextsAreCut()
+    {
+        QJsonObject o{{"id", QString(500, 'i')},
+                      {"title", QString(100000, QChar(0x6807))},
+                      {"content", QString(1000000, 'c')},
+                      {"source", QString(5000, 's')},
+                      {"url", QString(QStringLiteral("https://e.example/") + QString(5000, 'u'))},
+                      {"publish_time", QString(100000, QLatin1Char('9'))}};
+        QJsonArray keywords;
+        for (int i = 0; i < 1000; ++i)
+            keywords.append(QString(1000, 'k'));
+        o.insert("matched_keywords", keywords);
+        const NewsData n = newsjson::parseNewsData(o);
+        QCOMPARE(n.title, QString(newsjson::kMaxTitleLength, QChar(0x6807)) + QChar(0x2026));
+        QCOMPARE(n.content.size(), newsjson::kMaxContentLength + 1);
+        QCOMPARE(n.source.size(), newsjson::kMaxShortTextLength + 1);
+        QVERIFY(n.id.size() <= newsjson::kMaxShortTextLength);
+        // A cut link would lead somewhere else: it is dropped.
+        QVERIFY(n.url.isEmpty());
+        QCOMPARE(n.matchedKeywords.size(), newsjson::kMaxMatchedKeywords);
+        QCOMPARE(n.matchedKeywords.first().size(), newsjson::kMaxShortTextLength + 1);
+        QVERIFY(!n.publishTime.isValid());
+        // Texts within the bounds stay whole.
+        const QString title(newsjson::kMaxTitleLength, 'x');
+        QCOMPARE(newsjson::parseNewsData(QJsonObject{{"title", title}}).title, title);
+    }
+
+    // A page never brings more items than were asked for.
+    void listReaderStopsAtTheLimit()
+    {
+        QJsonArray many;
+        for (int i = 0; i < 300; ++i)
+        {
+            QJsonObject item;
+            item.insert("id", QString::number(i));
+            many.append(i % 10 == 0 ? QJsonValue(i) : QJsonValue(item));
+        }
+        QCOMPARE(newsjson::parseNewsList(many, 200).size(), 200);
+        QCOMPARE(newsjson::parseNewsList(many, 200).last().id, QStringLiteral("222"));
+        QCOMPARE(newsjson::parseNewsList(many).size(), 270);
     }
 
     void keywordIds_data()
