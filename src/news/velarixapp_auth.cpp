@@ -41,15 +41,6 @@ void VelarixApp::onAuthStatusChanged(AuthStatus status)
     }
     if (status != Authenticated || !authManager || !apiClient)
         return;
-    if (loginPending && !isVisible()) {
-        // A start signed in by the stored session alone stays in the tray, unless nothing
-        // would lead the user to it: no tray icon, or settings that no longer name the
-        // account (a lost or unwritable file while the keyring kept the session).
-        const AuthConfig stored = authManager->getAuthConfig();
-        const bool accountUnknown = stored.username.isEmpty() && stored.email.isEmpty();
-        if (accountUnknown || !trayIcon || !trayIcon->isVisible())
-            bringToFront();
-    }
     const UserInfo user = authManager->getCurrentUser();
     if (user.apiKey.isEmpty())
         return;

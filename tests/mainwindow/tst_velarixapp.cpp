@@ -212,19 +212,6 @@ private slots:
         QCOMPARE(refreshTimer(*w)->interval(), 10000);
     }
 
-    // The keyring kept the session while the settings file lost the account (set aside,
-    // or never written on a full or read-only disk): the start must not end invisible.
-    void sessionAloneWithTheAccountForgottenShowsTheWindow()
-    {
-        ConfigManager *s = ConfigManager::instance();
-        s->setSessionToken(QString::fromStdString(server.issueToken(server.demoUser().id)));
-        s->sync();
-        VelarixApp w;
-        QVERIFY(waitFor([&] { return !server.requestsTo("/auth/session/validate").empty(); }, 3000));
-        QVERIFY(waitFor([&] { return w.isVisible(); }, 3000));
-        QVERIFY(answerer->seen().isEmpty()); // signed in, not asked
-    }
-
     void refusedStoredSessionAsksForASignIn()
     {
         ConfigManager *s = ConfigManager::instance();
