@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <vector>
 
 namespace {
@@ -288,8 +294,73 @@ void ConfigManager::openSettings(const QString &path)
     // one cache per file and process); it only starts with a fresh status.
     auto *fresh = new QSettings(path, QSettings::IniFormat);
     fresh->setIniCodec("UTF-8");
+    const QFileInfo file(path);
+    // Qt reads the file at the first access, and only then knows whether it could.
+    fresh->allKeys();
+    const bool unreadable = file.exists() && (!file.isReadable() || fresh->status() == QSettings::FormatError);
+    if (unreadable) {
+        // Qt never writes over a file it could not parse, so every later save would be
+        // lost; and the user's old file must not go either.
+        delete fresh;
+        setAsideUnreadable(path);
+        fresh = new QSettings(path, QSettings::IniFormat);
+        fresh->setIniCodec("UTF-8");
+    }
     delete m_settings;
     m_settings = fresh;
+}
+
+void ConfigManager::setAsideUnreadable(const QString &path)
+{
+    QString aside = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside) && n <= 100; ++n)
+        aside = path + QStringLiteral(".unreadable.%1").arg(n);
+    if (!QFile::rename(path, aside) && !QFile::copy(path, aside)) {
+        qWarning("Settings file %s cannot be read, nor moved aside; it is left as it is", qPrintable(path));
+        return;
+    }
+    qWarning("Settings file %s cannot be read; moved to %s, the defaults apply", qPrintable(path), qPrintable(aside));
+    m_setAsidePath = aside;
+    QMetaObject::invokeMethod(this, [this, aside] { emit settingsFileSetAside(aside); }, Qt::QueuedConnection);
+}
+
+void ConfigManager::keepPrivate()
+{
+    // It holds the user name and e-mail: the owner's only. Qt keeps a file's mode when it
+    // rewrites it, so a file made private stays so.
+    const QString path = m_settings->fileName();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+#ifdef Q_OS_UNIX
+        // Made private before the first write: Qt would make a new file readable by all.
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+#endif
+        return;
+    }
+    QFile file(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        file.setPermissions(ownerOnly);
+}
+
+QString ConfigManager::describeWriteFailure() const
+{
+    const QFileInfo file(m_settings->fileName());
+    const QStorageInfo volume(file.absolutePath());
+    // A write may need a whole block more than what the file holds now.
+    if (volume.isValid() && volume.isReadOnly())
+        return QStringLiteral("磁盘为只读");
+    if (!QFileInfo(file.absolutePath()).isWritable() || (file.exists() && !file.isWritable()))
+        return QStringLiteral("没有写入权限");
+    if (volume.isValid() && volume.bytesAvailable() < qMax<qint64>(file.size(), 0) + 64 * 1024)
+        return QStringLiteral("磁盘已满");
+    if (m_settings->status() == QSettings::FormatError)
+        return QStringLiteral("文件格式错误");
+    return QStringLiteral("写入失败");
 }
 
 ConfigManager::~ConfigManager()
@@ -310,12 +381,20 @@ bool ConfigManager::sync()
     // start over to learn whether this write works.
     if (m_settings->status() != QSettings::NoError)
         openSettings(m_settings->fileName());
+    keepPrivate();
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
-        qWarning("Settings could not be written to %s (%s)", qPrintable(m_settings->fileName()),
-                 m_settings->status() == QSettings::AccessError ? "access error" : "format error");
+        const QString reason = describeWriteFailure();
+        qWarning("Settings could not be written to %s (%s)", qPrintable(m_settings->fileName()), qPrintable(reason));
+        if (m_writeFailure.isEmpty()) { // told once per run of failures
+            m_writeFailure = reason;
+            QMetaObject::invokeMethod(this, [this, reason] { emit settingsWriteFailed(reason); }, Qt::QueuedConnection);
+        }
+        m_writeFailure = reason;
         return false;
     }
+    keepPrivate();
+    m_writeFailure.clear();
     return true;
 }
 

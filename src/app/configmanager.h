@@ -43,6 +43,12 @@ public:
 
     QString fileName() const;
 
+    // Why the last write of the file failed, for the user ("" after a good one).
+    QString writeFailure() const { return m_writeFailure; }
+    // Where a settings file that could not be read was moved before anything was written
+    // over it ("" when none was).
+    QString setAsidePath() const { return m_setAsidePath; }
+
     // False when no credential store answered, or one failed to store a secret: the
     // secrets are then kept for this session only. secretStorageUnavailable() is
     // emitted once when that is first found.
@@ -233,6 +239,11 @@ public:
 
 signals:
     void secretStorageUnavailable();
+    // The settings file could not be read and was moved to path; the defaults apply.
+    void settingsFileSetAside(const QString &path);
+    // A write of the file failed after good ones (or the first one did); reason is
+    // writeFailure(). Emitted again only after a write has succeeded.
+    void settingsWriteFailed(const QString &reason);
 
 private:
     struct Deferred {};
@@ -250,6 +261,9 @@ private:
     QVariant value(const QString &key, const QVariant &def) const;
     void setValue(const QString &key, const QVariant &v);
     void openSettings(const QString &path);
+    void setAsideUnreadable(const QString &path);
+    QString describeWriteFailure() const;
+    void keepPrivate();
     QPoint positionPair(Key xKey, Key yKey) const;
     void setPositionPair(Key xKey, Key yKey, QPoint p);
 
@@ -265,4 +279,6 @@ private:
     bool m_secretsPersistent = false;
     bool m_warnedVolatile = false;
     bool m_syncQueued = false;
+    QString m_writeFailure;
+    QString m_setAsidePath;
 };

@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
     // The window starts hidden: a sign-in, the tray or a second start brings it up.
     auto window = std::make_unique<VelarixApp>();
     QObject::connect(&app, &SingleApplication::instanceStarted, window.get(), &VelarixApp::onTrayMessageClicked);
+    QObject::connect(&app, &SingleApplication::terminationRequested, window.get(), &VelarixApp::onTerminationRequested);
 
     const int result = app.execGuarded();
     window.reset();

@@ -1,5 +1,7 @@
 #include "singleapplication.h"
 
+#include "terminationsignals.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,6 +14,10 @@
 
 #include <exception>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 const QByteArray kShowWindow = QByteArrayLiteral("SHOW_WINDOW");
 constexpr int kConnectWaitMs = 1000;
@@ -20,6 +26,17 @@ constexpr int kRequestWaitMs = 3000;
 constexpr int kStartGateWaitMs = 3000;
 constexpr int kTakeOverAttempts = 10;
 constexpr int kTakeOverPauseMs = 50;
+
+// Local names and the segment's key file live in the temporary folder, which other users
+// share: without the user in the names a second user's copy is never guarded.
+QString userKey(const QString &key)
+{
+#ifdef Q_OS_UNIX
+    return key + QLatin1Char('_') + QString::number(::getuid());
+#else
+    return key + QLatin1Char('_') + qEnvironmentVariable("USERNAME");
+#endif
+}
 
 QString exceptionBoxText(std::exception_ptr exception)
 {
@@ -37,14 +54,14 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     : QApplication(argc, argv)
 {
     m_key = key.isEmpty() ? applicationName() : key;
-    m_sharedMemoryKey = m_key + QStringLiteral("_SharedMemory");
-    m_serverName = m_key + QStringLiteral("_LocalServer");
+    m_sharedMemoryKey = sharedMemoryKeyFor(m_key);
+    m_serverName = serverNameFor(m_key);
     m_sharedMemory = new QSharedMemory(m_sharedMemoryKey, this);
 
     // Copies that start together take turns, so the clean-up of a stale segment below
     // cannot remove the segment another copy has just created. A crashed holder's lock
     // is stale at once (its process is gone).
-    const QString gatePath = QDir::tempPath() + QLatin1Char('/') + m_key + QStringLiteral("_StartGate.lock");
+    const QString gatePath = QDir::tempPath() + QLatin1Char('/') + userKey(m_key) + QStringLiteral("_StartGate.lock");
     QLockFile gate(gatePath);
     const bool gated = gate.tryLock(kStartGateWaitMs);
     if (!gated)
@@ -80,6 +97,28 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     }
     if (gated)
         gate.unlock();
+
+}
+
+QString SingleApplication::sharedMemoryKeyFor(const QString &key)
+{
+    return userKey(key) + QStringLiteral("_SharedMemory");
+}
+
+QString SingleApplication::serverNameFor(const QString &key)
+{
+    return userKey(key) + QStringLiteral("_LocalServer");
+}
+
+void SingleApplication::onTerminationSignal(int signalNumber)
+{
+    if (m_terminationRequested)
+        return;
+    qInfo("SingleApplication: signal %d received; quitting", signalNumber);
+    m_terminationRequested = true;
+    emit terminationRequested();
+    // Before exec() a quit would be forgotten; execGuarded() sees the flag instead.
+    quit();
 }
 
 bool SingleApplication::createSegment()
@@ -115,6 +154,11 @@ SingleApplication::~SingleApplication()
 
 void SingleApplication::startServer()
 {
+    // Before the server answers: whoever finds this copy may end it at once, cleanly.
+    if (!m_termination) {
+        m_termination = new TerminationSignals(this);
+        connect(m_termination, &TerminationSignals::received, this, &SingleApplication::onTerminationSignal);
+    }
     m_localServer = new QLocalServer(this);
     // Only this user's programs may ask this copy to show itself.
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
@@ -196,7 +240,8 @@ void SingleApplication::exceptionEscaped(const QString &boxText)
 int SingleApplication::execGuarded()
 {
     int result = 0;
-    if (!m_exceptionEscaped) { // one that escaped before the loop ends the program too
+    // One that escaped, or a termination signal that came, before the loop ends it too.
+    if (!m_exceptionEscaped && !m_terminationRequested) {
         try {
             result = exec();
         } catch (...) {

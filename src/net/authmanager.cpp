@@ -210,6 +210,7 @@ bool AuthManager::registerUser(const QString &username, const QString &email, co
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), base64Utf8(password));
     body.insert(QStringLiteral("verification_code"), verificationCode);
+    pendingRegistrationEmail = email;
     return send(createRequest(QStringLiteral("/auth/register"), body),
                 &AuthManager::onRegistrationReplyFinished, &AuthManager::registrationFinished);
 }
@@ -511,9 +512,17 @@ void AuthManager::processRegistrationResponse(const QJsonObject &root)
     authConfig.loginMethod = 0;
     const QString username = d.value(QStringLiteral("username")).toString();
     const QString apiKey = d.value(QStringLiteral("api_key")).toString();
+    const QString email = d.value(QStringLiteral("email")).toString();
     // A reply without the new account's data must not blank the stored ones.
-    if (!username.isEmpty())
+    if (!username.isEmpty()) {
+        // The stored name and e-mail must be of one account; the old account's password
+        // cannot sign the new e-mail in.
+        const QString newEmail = email.isEmpty() ? pendingRegistrationEmail : email;
+        if (newEmail != authConfig.email)
+            authConfig.password.clear();
         authConfig.username = username;
+        authConfig.email = newEmail;
+    }
     if (!apiKey.isEmpty())
         authConfig.apiKey = apiKey;
     authConfig.lastLoginTime = Clock::now();

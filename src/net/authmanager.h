@@ -147,6 +147,8 @@ private:
     QDateTime sessionStart;
     QTimer *sessionTimer = nullptr;
     QString pendingPassword;
+    // The e-mail of the last registration sent, for a reply that does not repeat it.
+    QString pendingRegistrationEmail;
     QString lastError;
 
     // What the settings hold as far as this client knows: a save writes only what differs.

@@ -3,6 +3,7 @@
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
 #include "net/requestkit.h"
+#include "news/speechmanager.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -176,6 +177,7 @@ void ConfigDialog::setupUi()
     auto *form1 = new QFormLayout(page1);
     refreshIntervalSpinBox = spinBox("refreshIntervalSpinBox", 10, 300, kSeconds);
     addRow(form1, "刷新间隔:", refreshIntervalSpinBox);
+    speechInstalled = SpeechManager::engineInstalled();
     enableTtsCheckBox = checkBox("enableTtsCheckBox", "启用语音播报功能");
     form1->addRow(QString(), enableTtsCheckBox);
     enableSpeakStockCheckBox = checkBox("enableSpeakStockCheckBox", "语音播报 股票名称");
@@ -492,8 +494,8 @@ void ConfigDialog::loadSettings(const AppConfig &config)
     // The switches come from the window's snapshot, not the file: the tool strip's
     // speech switch and the auto-start entry found at start-up are newer than what
     // the file holds, and an untouched OK must not undo them.
-    enableTtsCheckBox->setChecked(config.tts);
-    enableSpeakStockCheckBox->setChecked(config.enableSepakStock);
+    setSpeechSwitch(enableTtsCheckBox, config.tts, &ttsKept);
+    setSpeechSwitch(enableSpeakStockCheckBox, config.enableSepakStock, &speakStockKept);
     enableNotificationCheckBox->setChecked(config.enableNotification);
     enableSoundCheckBox->setChecked(config.enableSound);
     enableAutoStartCheckBox->setChecked(config.enableAutoStart);
@@ -608,6 +610,19 @@ void ConfigDialog::saveSettings()
     s->sync();
 }
 
+void ConfigDialog::setSpeechSwitch(QCheckBox *box, bool on, bool *kept)
+{
+    *kept = on;
+    box->setChecked(speechInstalled && on);
+    box->setEnabled(speechInstalled);
+    box->setToolTip(speechInstalled ? QString() : SpeechManager::unavailableText());
+}
+
+bool ConfigDialog::speechSwitch(const QCheckBox *box, bool kept) const
+{
+    return speechInstalled ? box->isChecked() : kept;
+}
+
 AppConfig ConfigDialog::getConfig() const
 {
     AppConfig c;
@@ -616,8 +631,8 @@ AppConfig ConfigDialog::getConfig() const
     c.timeout = timeoutSpinBox->value();
 
     c.refreshInterval = refreshIntervalSpinBox->value();
-    c.tts = enableTtsCheckBox->isChecked();
-    c.enableSepakStock = enableSpeakStockCheckBox->isChecked();
+    c.tts = speechSwitch(enableTtsCheckBox, ttsKept);
+    c.enableSepakStock = speechSwitch(enableSpeakStockCheckBox, speakStockKept);
     c.enableNotification = enableNotificationCheckBox->isChecked();
     c.notificationPosition = dataOf(notificationPositionComboBox);
     c.enableSound = enableSoundCheckBox->isChecked();
@@ -675,8 +690,8 @@ void ConfigDialog::onResetToDefaultsClicked()
     timeoutSpinBox->setValue(d.timeout / 1000);
 
     refreshIntervalSpinBox->setValue(d.refreshInterval);
-    enableTtsCheckBox->setChecked(d.tts);
-    enableSpeakStockCheckBox->setChecked(d.enableSepakStock);
+    setSpeechSwitch(enableTtsCheckBox, d.tts, &ttsKept);
+    setSpeechSwitch(enableSpeakStockCheckBox, d.enableSepakStock, &speakStockKept);
     enableNotificationCheckBox->setChecked(d.enableNotification);
     selectByData(notificationPositionComboBox, d.notificationPosition);
     enableSoundCheckBox->setChecked(d.enableSound);

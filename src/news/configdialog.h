@@ -75,6 +75,10 @@ private:
     // A reply without network error and with a JSON body; otherwise the failure text.
     static bool readJsonReply(QNetworkReply *reply, QJsonObject *object, ProbeResult *failure);
     void showResult(bool success, const QString &title, const QString &text);
+    // Without a speech engine the speech switches show off and cannot be changed; the
+    // stored choice is kept for a machine that has one.
+    void setSpeechSwitch(QCheckBox *box, bool on, bool *kept);
+    bool speechSwitch(const QCheckBox *box, bool kept) const;
 
     // Every widget below carries its member name as object name.
     // Page 5
@@ -89,6 +93,9 @@ private:
     QCheckBox *enableNotificationCheckBox = nullptr;
     QCheckBox *enableSoundCheckBox = nullptr;
     QCheckBox *enableTtsCheckBox = nullptr;
+    bool speechInstalled = true;
+    bool ttsKept = true;
+    bool speakStockKept = true;
     QCheckBox *enableAutoStartCheckBox = nullptr;
     QComboBox *notificationPositionComboBox = nullptr;
     QCheckBox *rememberWindowStateCheckBox = nullptr;

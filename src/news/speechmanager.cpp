@@ -25,6 +25,23 @@ QString SpeechManager::engineName()
     return engineNameSlot();
 }
 
+bool SpeechManager::engineInstalled()
+{
+    const QStringList engines = QTextToSpeech::availableEngines();
+    const QString name = engineName();
+    return name.isEmpty() ? !engines.isEmpty() : engines.contains(name);
+}
+
+QString SpeechManager::unavailableText()
+{
+    return QStringLiteral("未找到可用的语音引擎，语音播报不可用");
+}
+
+bool SpeechManager::canSpeak() const
+{
+    return m_engine && m_engine->state() != QTextToSpeech::BackendError && engineInstalled();
+}
+
 SpeechManager::SpeechManager(QObject *parent)
     : QObject(parent)
 {

@@ -31,12 +31,18 @@ public:
     void setVolume(double volume);
 
     QTextToSpeech *engine() const { return m_engine; }
+    // False when there is no engine that could speak (none installed, or it failed).
+    bool canSpeak() const;
     QStringList queuedTexts() const;
 
     // Names the engine that managers set up from now on use; empty takes the platform default.
     // With several engines installed the default is not stable, so tests name theirs.
     static void setEngineName(const QString &name);
     static QString engineName();
+    // Whether a speech engine is installed (the named one, when one is named).
+    static bool engineInstalled();
+    // What a speech switch says while it cannot work.
+    static QString unavailableText();
 
 public slots:
     void onStateChanged(QTextToSpeech::State newState);

@@ -279,6 +279,13 @@ void VelarixApp::setupConnections()
     connect(settings, &ConfigManager::secretStorageUnavailable, this, &VelarixApp::onSecretStorageUnavailable);
     if (!settings->secretsPersistent())
         onSecretStorageUnavailable();
+    connect(settings, &ConfigManager::settingsFileSetAside, this, &VelarixApp::onSettingsFileSetAside);
+    connect(settings, &ConfigManager::settingsWriteFailed, this, &VelarixApp::onSettingsWriteFailed);
+    // Either may have been found while the store waited for the credential store.
+    if (!settings->setAsidePath().isEmpty())
+        onSettingsFileSetAside(settings->setAsidePath());
+    if (!settings->writeFailure().isEmpty())
+        onSettingsWriteFailed(settings->writeFailure());
 }
 
 void VelarixApp::setupStatusBar()
@@ -345,11 +352,6 @@ void VelarixApp::applyTheme(bool dark)
     palette.setColor(QPalette::HighlightedText, Qt::black);
     QApplication::setPalette(palette);
 
-    static const QString tick = QString::fromLatin1(
-        QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='13' height='13' viewBox='0 0 13 13'>"
-                   "<path d='M10.5 3.5 L4.5 9.5 L2.5 7.5' fill='none' stroke='white' stroke-width='2' "
-                   "stroke-linecap='round' stroke-linejoin='round'/></svg>")
-            .toBase64());
     qApp->setStyleSheet(QStringLiteral(
         "QMainWindow { background-color: #353535; color: white; }"
         "QTableWidget { background-color: #2D2D30; color: #DCDCDC; gridline-color: #555555;"
@@ -366,9 +368,12 @@ void VelarixApp::applyTheme(bool dark)
         "QCheckBox { color: white; background-color: transparent; }"
         "QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #555555; background-color: #2b2b2b; }"
         "QCheckBox::indicator:unchecked { border: 1px solid #555555; background-color: #2b2b2b; }"
+        // Style sheets take no data: URLs; the tick is drawn by the SVG image plugin.
         "QCheckBox::indicator:checked { border: 1px solid #42a5f5; background-color: #42a5f5;"
-        " image: url(data:image/svg+xml;base64,%1); }"
+        " image: url(:/icons/checkmark.svg); }"
         "QCheckBox::indicator:checked:hover { background-color: #64b5f6; }"
+        "QCheckBox:disabled { color: #808080; }"
+        "QCheckBox::indicator:disabled { border: 1px solid #444444; background-color: #3a3a3a; }"
         "QToolTip { background-color: #353535; color: white; border: 1px solid #555555; }"
         "QStatusBar { background-color: #353535; color: white; }"
         "QMenuBar { background-color: #353535; color: white; }"
@@ -380,7 +385,7 @@ void VelarixApp::applyTheme(bool dark)
         "QTabWidget::pane { border: 1px solid #555555; background-color: #353535; }"
         "QTabBar::tab { background-color: #2b2b2b; color: white; padding: 8px 12px; margin-right: 2px; }"
         "QTabBar::tab:selected { background-color: #404040; color: white; border-bottom: 2px solid #42a5f5; }"
-        "QTabBar::tab:hover { background-color: #505050; }").arg(tick));
+        "QTabBar::tab:hover { background-color: #505050; }"));
 }
 
 void VelarixApp::onToggleThemeClicked()

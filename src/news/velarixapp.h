@@ -84,6 +84,9 @@ public slots:
 
     // Tray and window state.
     void onExitClicked();
+    // The session ends or the program was told to stop: quit as the Exit command does,
+    // without asking, and take the tray icon away at once.
+    void onTerminationRequested();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void onTrayMenuTriggered(QAction *action);
     void onTrayMessageClicked();
@@ -136,8 +139,12 @@ public slots:
     void onSearchTextChanged(const QString &text);
     void onStockAnalysisTabChanged();
     void onStockCodeChanged(const QString &code);
+    // A stored session refused: at start the sign-in dialog follows, later the way back.
     void onSessionExpired();
     void onSecretStorageUnavailable();
+    void onSettingsFileSetAside(const QString &path);
+    void onSettingsWriteFailed(const QString &reason);
+    void tellSettingsProblem(const QString &text);
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -236,6 +243,7 @@ private:
     LoginMethodDialog *loginMethodDialog = nullptr;
     bool loginPending = false;
     bool secretStorageWarned = false;
+    QString settingsNoticeTold; // the last settings-file notice, told once
     AppConfig config;
     bool hiddenToTray = false;
     QString lastNewsId;

@@ -13,6 +13,7 @@
 #include "net/stockapiconfig.h"
 #include "news/newsrules.h"
 
+#include <QDir>
 #include <QHostInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -353,4 +354,39 @@ void VelarixApp::onSecretStorageUnavailable()
     if (ui)
         ui->statusLabel->setText(text);
     showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}
+
+void VelarixApp::onSettingsFileSetAside(const QString &path)
+{
+    tellSettingsProblem(QStringLiteral("设置文件无法读取，已另存为 %1，现使用默认设置").arg(QDir::toNativeSeparators(path)));
+}
+
+void VelarixApp::onSettingsWriteFailed(const QString &reason)
+{
+    tellSettingsProblem(QStringLiteral("设置无法保存（%1），本次更改将在退出后丢失").arg(reason));
+}
+
+void VelarixApp::tellSettingsProblem(const QString &text)
+{
+    // Once: the store reports a failing file again only after it has been written.
+    if (text == settingsNoticeTold)
+        return;
+    settingsNoticeTold = text;
+    if (ui)
+        ui->statusLabel->setText(text);
+    showTrayMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 8000);
+}
+
+void VelarixApp::onSessionExpired()
+{
+    // At start a stored session the server refuses is a failed automatic sign-in: without
+    // the sign-in dialog the program would stay invisible.
+    if (loginPending) {
+        loginPending = false;
+        QTimer::singleShot(1000, this, &VelarixApp::startLoginFlow);
+        return;
+    }
+    // The sign-in client found the session over: the same way back as a rejected request.
+    if (userKnown)
+        recoverSession();
 }

@@ -17,6 +17,7 @@
 #include "stock/stockanalysiswidget.h"
 
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cmath>
@@ -38,7 +39,17 @@ void VelarixApp::applyConfig(bool show)
     if (ui) {
         setDetailBoxesVisible(config.showNewsDetails);
         ui->topMostCheckBox->setChecked(config.enableTopmost);
-        ui->ttsCheckBox->setChecked(config.tts);
+        if (speechManager && !speechManager->canSpeak()) {
+            // Shown off, whatever the setting: nothing would be said. The setting stays.
+            const QSignalBlocker quiet(ui->ttsCheckBox);
+            ui->ttsCheckBox->setChecked(false);
+            ui->ttsCheckBox->setEnabled(false);
+            ui->ttsCheckBox->setToolTip(SpeechManager::unavailableText());
+        } else {
+            ui->ttsCheckBox->setEnabled(true);
+            ui->ttsCheckBox->setToolTip(QString());
+            ui->ttsCheckBox->setChecked(config.tts);
+        }
         const int volume = sliderValueOf(config.ttsVolume);
         ui->volumeSlider->setValue(volume);
         ui->volumeValueLabel->setText(QString::number(volume));

@@ -35,9 +35,3 @@ void VelarixApp::onSearchStockNameRequested(const QString &stockName)
 void VelarixApp::onSearchTextChanged(const QString &) {}
 void VelarixApp::onStockAnalysisTabChanged() {}
 void VelarixApp::onStockCodeChanged(const QString &) {}
-void VelarixApp::onSessionExpired()
-{
-    // The sign-in client found the session over: the same way back as a rejected request.
-    if (userKnown)
-        recoverSession();
-}

@@ -233,6 +233,15 @@ void VelarixApp::onExitClicked()
     QCoreApplication::quit();
 }
 
+void VelarixApp::onTerminationRequested()
+{
+    if (speechManager)
+        speechManager->setEnabled(false);
+    if (trayIcon)
+        trayIcon->hide();
+    QCoreApplication::quit();
+}
+
 void VelarixApp::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);

@@ -2,10 +2,15 @@
 
 #include "testsupport.h"
 
+#include "app/singleapplication.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -88,6 +93,7 @@ private slots:
     void escapingExceptionShowsTheBoxAndEndsWithOne_data();
     void escapingExceptionShowsTheBoxAndEndsWithOne();
     void programSecondStartExitsZero();
+    void eachUserHasACopyOfTheirOwn();
 
 private:
     std::unique_ptr<Copy> startCopy() { return std::make_unique<Copy>(helperPath(), QStringList{m_key}); }
@@ -140,7 +146,7 @@ void TestSingleApplication::wrongMessagesDoNothing()
     QCOMPARE(running->role(), QStringLiteral("first"));
 
     QLocalSocket client;
-    client.connectToServer(m_key + "_LocalServer");
+    client.connectToServer(SingleApplication::serverNameFor(m_key));
     QVERIFY(client.waitForConnected(2000));
     if (message.isEmpty()) {
         client.disconnectFromServer();
@@ -165,11 +171,11 @@ void TestSingleApplication::silentClientDoesNotHoldUpOthers()
     QCOMPARE(running->role(), QStringLiteral("first"));
 
     QLocalSocket silent;
-    silent.connectToServer(m_key + "_LocalServer");
+    silent.connectToServer(SingleApplication::serverNameFor(m_key));
     QVERIFY(silent.waitForConnected(2000));
 
     QLocalSocket client;
-    client.connectToServer(m_key + "_LocalServer");
+    client.connectToServer(SingleApplication::serverNameFor(m_key));
     QVERIFY(client.waitForConnected(2000));
     QElapsedTimer elapsed;
     elapsed.start();
@@ -266,7 +272,7 @@ void TestSingleApplication::programSecondStartExitsZero()
     Copy first(program, {});
     QVERIFY(testsupport::waitFor([] {
         QLocalSocket probe;
-        probe.connectToServer(QStringLiteral("VelarixApp_LocalServer"));
+        probe.connectToServer(SingleApplication::serverNameFor(QStringLiteral("VelarixApp")));
         return probe.waitForConnected(100);
     }));
     Copy second(program, {});
@@ -281,6 +287,45 @@ void TestSingleApplication::programSecondStartExitsZero()
     QVERIFY(first.waitForExit());
     Copy next(helperPath(), {QStringLiteral("VelarixApp")});
     QCOMPARE(next.role(), QStringLiteral("first"));
+}
+
+// Two users share the temporary folder: each gets one copy, and each second start hands
+// over to that user's own copy.
+void TestSingleApplication::eachUserHasACopyOfTheirOwn()
+{
+    if (::geteuid() != 0)
+        QSKIP("starting copies as two other users needs root");
+    QTemporaryDir shared(QStringLiteral("/tmp/velarix-two-users-XXXXXX"));
+    QVERIFY(shared.isValid());
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                     | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const auto asUser = [&](int uid, const QStringList &command) {
+        return QStringList{QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid), "--clear-groups",
+                           "env", "TMPDIR=" + shared.path(), "HOME=" + shared.path()}
+            + command;
+    };
+    if (QProcess::execute("setpriv", asUser(4101, {"test", "-x", helperPath()})) != 0)
+        QSKIP("the helper program cannot be run by another user from this folder");
+
+    const auto start = [&](int uid) { return std::make_unique<Copy>("setpriv", asUser(uid, {helperPath(), m_key})); };
+    auto firstOfA = start(4101);
+    QCOMPARE(firstOfA->role(), QStringLiteral("first"));
+    auto firstOfB = start(4102);
+    QCOMPARE(firstOfB->role(), QStringLiteral("first"));
+
+    auto secondOfB = start(4102);
+    QCOMPARE(secondOfB->role(), QStringLiteral("second"));
+    QVERIFY(secondOfB->waitForExit());
+    QCOMPARE(secondOfB->process().exitCode(), 0);
+    QVERIFY(firstOfB->waitForLine("instanceStarted"));
+
+    auto secondOfA = start(4101);
+    QCOMPARE(secondOfA->role(), QStringLiteral("second"));
+    QVERIFY(secondOfA->waitForExit());
+    QVERIFY(firstOfA->waitForLine("instanceStarted"));
+    QCOMPARE(firstOfA->count("instanceStarted"), 1);
+    QCOMPARE(firstOfB->count("instanceStarted"), 1);
 }
 
 VELARIX_TEST_MAIN(TestSingleApplication)

@@ -787,6 +787,37 @@ private slots:
         QVERIFY(am.getAuthConfig().autoLogin);
     }
 
+    void registrationStoresOneAccount_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("reply names the e-mail")
+            << R"({"success":true,"data":{"user_id":9,"username":"neu","email":"neu@example.com","api_key":"vk_n"}})";
+        QTest::newRow("reply without e-mail")
+            << R"({"success":true,"data":{"user_id":9,"username":"neu","api_key":"vk_n"}})";
+    }
+
+    // Signed in as one account, the user registers another: what is stored is the new one.
+    void registrationStoresOneAccount()
+    {
+        QFETCH(QString, reply);
+        auto am = makeManager();
+        QSignalSpy login(am.get(), &AuthManager::loginFinished);
+        QVERIFY(am->login("demo@example.com", "demo1234", "", ""));
+        QVERIFY(login.wait(3000));
+        QCOMPARE(cm()->getEmail(), QString("demo@example.com"));
+        QCOMPARE(cm()->getPassword(), QString("demo1234"));
+
+        server->scriptReply("POST", "/auth/register", {200, reply.toStdString()});
+        QSignalSpy registered(am.get(), &AuthManager::registrationFinished);
+        QVERIFY(am->registerUser("neu", "neu@example.com", "pw", "1"));
+        QVERIFY(registered.wait(3000));
+        QCOMPARE(cm()->getUsername(), QString("neu"));
+        QCOMPARE(cm()->getEmail(), QString("neu@example.com"));
+        QCOMPARE(cm()->getApiKey(), QString("vk_n"));
+        QCOMPARE(cm()->getPassword(), QString()); // the other account's
+        QCOMPARE(am->getAuthConfig().email, QString("neu@example.com"));
+    }
+
     void registrationFlowThroughTheServer()
     {
         const QString email = QStringLiteral("neu@example.com");

@@ -212,6 +212,16 @@ private slots:
         QCOMPARE(refreshTimer(*w)->interval(), 10000);
     }
 
+    void refusedStoredSessionAsksForASignIn()
+    {
+        ConfigManager *s = ConfigManager::instance();
+        s->setSessionToken(QStringLiteral("st_the_server_forgot"));
+        s->sync();
+        VelarixApp w;
+        QVERIFY(waitFor([&] { return !answerer->seen().isEmpty(); }, 4000));
+        QVERIFY(!w.isVisible());
+    }
+
     void emailSignInThroughTheDialogShowsTheWindow()
     {
         // Nothing stored: the method choice comes up; "下一步" on it opens the sign-in

@@ -245,6 +245,31 @@ private slots:
         }
     }
 
+    void speechSwitchWithoutAnEngine_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("engine installed") << "velarix-recording" << true;
+        QTest::newRow("no engine") << "no-such-engine" << false;
+    }
+    void speechSwitchWithoutAnEngine()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, usable);
+        SpeechManager::setEngineName(engine);
+        const auto restore = qScopeGuard([] { SpeechManager::setEngineName(QStringLiteral("velarix-recording")); });
+        ConfigManager::instance()->setTTS(true);
+        ConfigManager::instance()->sync();
+        auto w = std::make_unique<VelarixApp>();
+        auto *box = w->findChild<QCheckBox *>("ttsCheckBox");
+        QCOMPARE(box->isChecked(), usable);
+        QCOMPARE(box->isEnabled(), usable);
+        QCOMPARE(box->toolTip(), usable ? QString() : SpeechManager::unavailableText());
+        // Nothing is said either way, but the user's choice is kept for a machine with an engine.
+        w.reset();
+        QCOMPARE(fileValue("Features/TTS").toBool(), true);
+    }
+
     void volumeLabelFloatsOverTheHandle()
     {
         auto w = signedInWindow();

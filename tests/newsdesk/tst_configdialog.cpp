@@ -3,6 +3,7 @@
 #include "app/deviceinfo.h"
 #include "devserver.h"
 #include "news/configdialog.h"
+#include "news/speechmanager.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -128,6 +129,7 @@ private slots:
     void colourPickerChangesOnlyWhenChosen();
     void previewShowsUnsavedChoices();
     void devicePage();
+    void speechSwitchesWithoutAnEngine();
 
 private:
     // Runs a test button and answers its result box; returns title and text and
@@ -155,6 +157,10 @@ private:
 void TestConfigDialog::initTestCase()
 {
     QVERIFY(m_server.start(0));
+    // The speech switches work only where an engine is installed: the recording one.
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins");
+    SpeechManager::setEngineName(QStringLiteral("velarix-recording"));
+    QVERIFY(SpeechManager::engineInstalled());
 }
 
 void TestConfigDialog::cleanupTestCase()
@@ -705,6 +711,29 @@ void TestConfigDialog::devicePage()
     QCOMPARE(answerer.seen().first().text, QStringLiteral("设备信息已刷新"));
     QCOMPARE(id->text(), DeviceInfo::generateDeviceId());
     QCOMPARE(id->styleSheet(), darkStyle);
+}
+
+void TestConfigDialog::speechSwitchesWithoutAnEngine()
+{
+    SpeechManager::setEngineName(QStringLiteral("no-such-engine"));
+    const auto restore = qScopeGuard([] { SpeechManager::setEngineName(QStringLiteral("velarix-recording")); });
+    AppConfig snapshot;
+    snapshot.tts = true;
+    snapshot.enableSepakStock = true;
+    ConfigDialog dialog(snapshot);
+    for (const char *name : {"enableTtsCheckBox", "enableSpeakStockCheckBox"}) {
+        auto *box = child<QCheckBox>(dialog, name);
+        QVERIFY2(!box->isChecked(), name);
+        QVERIFY2(!box->isEnabled(), name);
+        QCOMPARE(box->toolTip(), SpeechManager::unavailableText());
+    }
+    // The stored choice is kept for a machine with an engine.
+    child<QLineEdit>(dialog, "apiKeyEdit")->setText("k");
+    pressOk(dialog);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(fileValue("Features/TTS").toBool(), true);
+    QCOMPARE(fileValue("Features/EnableSepakStock").toBool(), true);
+    QVERIFY(dialog.getConfig().tts);
 }
 
 VELARIX_TEST_MAIN(TestConfigDialog)
