@@ -99,8 +99,9 @@ void StockAnalysisWidget::setupConnections()
     const QString base = QStringLiteral(
         "QPushButton { padding: 4px; border: 1px solid #c0c0c0; border-radius: 4px; background-color: transparent; }");
     const auto hover = [](const char *background, const char *border, const char *pressed) {
-        return QStringLiteral("QPushButton:hover { background-color: %1; border-color: %2; }"
-                              "QPushButton:pressed { background-color: %3; }")
+        // The pale hover colours need dark text: the dark look's white text vanished on them.
+        return QStringLiteral("QPushButton:hover { background-color: %1; border-color: %2; color: #2c3e50; }"
+                              "QPushButton:pressed { background-color: %3; color: #2c3e50; }")
             .arg(QLatin1String(background), QLatin1String(border), QLatin1String(pressed));
     };
     ui->searchStockButton->setStyleSheet(base + hover("#e8f8f0", "#27ae60", "#d0f0e0"));
