@@ -83,20 +83,9 @@ class TestNewsReplies : public QObject {
     std::unique_ptr<testsupport::ModalAnswerer> answerer;
 
 private slots:
-    void initTestCase()
-    {
-        initAppResources();
-        QVERIFY(startServer(server));
-        answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
-    }
+    void initTestCase() { QVERIFY(startWindowTests(server, answerer)); }
     void cleanupTestCase() { server.stop(); }
-    void init()
-    {
-        resetSettings(server);
-        server.clearRequests();
-        server.clearScripts();
-        answerer->clear();
-    }
+    void init() { resetWindowTest(server, *answerer); }
 
     // An older search that answers late never overwrites the newer one's results.
     void lateSearchIsDropped()

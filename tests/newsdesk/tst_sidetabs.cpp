@@ -78,20 +78,9 @@ class TestSideTabs : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        initAppResources();
-        QVERIFY(startServer(server));
-        answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
-    }
+    void initTestCase() { QVERIFY(startWindowTests(server, answerer)); }
     void cleanupTestCase() { server.stop(); }
-    void init()
-    {
-        resetSettings(server);
-        server.clearRequests();
-        server.clearScripts();
-        answerer->clear();
-    }
+    void init() { resetWindowTest(server, *answerer); }
 
     void emptyReplyEmptiesThePage_data()
     {

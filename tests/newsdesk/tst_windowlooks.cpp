@@ -43,20 +43,9 @@ class TestWindowLooks : public QObject {
     std::unique_ptr<testsupport::ModalAnswerer> answerer;
 
 private slots:
-    void initTestCase()
-    {
-        initAppResources();
-        QVERIFY(startServer(server));
-        answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
-    }
+    void initTestCase() { QVERIFY(startWindowTests(server, answerer)); }
     void cleanupTestCase() { server.stop(); }
-    void init()
-    {
-        resetSettings(server);
-        server.clearRequests();
-        server.clearScripts();
-        answerer->clear();
-    }
+    void init() { resetWindowTest(server, *answerer); }
 
     // Rows and cards already shown take the new look, in every table that colours them.
     void themeSwitchRestylesWhatIsShown()

@@ -3,6 +3,7 @@
 // Shared by the news-desk window tests: the stand-in service with its generator stopped,
 // a main window signed in with the demo access key, and news replies made to measure.
 
+#include "app/appresources.h"
 #include "app/configmanager.h"
 #include "devserver.h"
 #include "net/newsdata.h"
@@ -70,6 +71,25 @@ inline void resetSettings(const DevServer &server)
     c->setEnableAutoStart(false);
     c->setDarkMode(false);
     c->sync();
+}
+
+// A test program's start: resources, the stand-in, and a box answerer that cancels.
+inline bool startWindowTests(DevServer &server, std::unique_ptr<testsupport::ModalAnswerer> &answerer)
+{
+    initAppResources();
+    if (!startServer(server))
+        return false;
+    answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
+    return true;
+}
+
+// Before each test: the settings it starts from, no requests, scripts or boxes left over.
+inline void resetWindowTest(DevServer &server, testsupport::ModalAnswerer &answerer)
+{
+    resetSettings(server);
+    server.clearRequests();
+    server.clearScripts();
+    answerer.clear();
 }
 
 // A window signed in with the demo access key, its first full load done.
