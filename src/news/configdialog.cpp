@@ -3,6 +3,7 @@
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
 #include "net/requestkit.h"
+#include "news/configdialogrules.h"
 #include "news/speechmanager.h"
 
 #include <QCheckBox>
@@ -26,7 +27,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -162,14 +167,36 @@ ConfigDialog::ConfigDialog(const AppConfig &config, QWidget *parent)
         : QStringLiteral("QLabel { background-color: #f0f0f0; color: black; padding: 5px; border: 1px solid #ccc; }");
     for (QLabel *label : {deviceIdLabel, deviceNameLabel, deviceTypeLabel, osInfoLabel})
         label->setStyleSheet(labelStyle);
+    fitTabBar();
 }
 
 ConfigDialog::~ConfigDialog() = default;
 
+void ConfigDialog::fitTabBar()
+{
+    // The look's style sheet sizes the tabs (the dark look pads them): polish first.
+    ensurePolished();
+    const QTabBar *bar = tabWidget->tabBar();
+    const int needed = bar->sizeHint().width();
+    // What the tab widget's style keeps beside its tab bar (corner room, offsets).
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(tabWidget);
+    frame.shape = bar->shape();
+    frame.rect = QRect(0, 0, needed, bar->sizeHint().height());
+    frame.tabBarSize = QSize(2 * needed, bar->sizeHint().height());
+    const QRect room = tabWidget->style()->subElementRect(QStyle::SE_TabWidgetTabBar, &frame, tabWidget);
+    const QMargins margins = layout()->contentsMargins();
+    // A style may reach the bar past the widget's edges; the widget still gives it no more than its width.
+    const int tabsWidth = needed + qMax(0, needed - room.width()) + margins.left() + margins.right();
+    const QWidget *host = parentWidget() ? parentWidget()->window() : this;
+    const QScreen *where = host->screen();
+    resize(configdialogrules::dialogSize(size(), tabsWidth, where ? where->availableGeometry().size() : QSize()));
+}
+
 void ConfigDialog::setupUi()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *tabs = named(new QTabWidget(this), "tabWidget");
+    auto *tabs = tabWidget = named(new QTabWidget(this), "tabWidget");
     layout->addWidget(tabs);
 
     // Page 1: the news desk's features.
@@ -370,7 +397,7 @@ void ConfigDialog::fillColorCombo(QComboBox *combo)
 
 // ---- colours of the concept dialog ----
 
-void ConfigDialog::holdColor(HeldColor &held, const QString &text, QPushButton *button, bool whiteText)
+void ConfigDialog::holdColor(HeldColor &held, const QString &text, QPushButton *button)
 {
     held.text = text;
     held.color = QColor(text);
@@ -378,11 +405,10 @@ void ConfigDialog::holdColor(HeldColor &held, const QString &text, QPushButton *
     // as such rather than as the black its RGB part would give.
     const QString shown = held.color.isValid() && held.color.alpha() == 0 ? QStringLiteral("transparent")
                                                                            : held.color.name();
-    button->setStyleSheet(whiteText ? QStringLiteral("background-color: %1; color: white;").arg(shown)
-                                    : QStringLiteral("background-color: %1;").arg(shown));
+    button->setStyleSheet(configdialogrules::colorButtonStyle(shown));
 }
 
-void ConfigDialog::chooseColor(HeldColor &held, QPushButton *button, const QString &title, bool whiteText)
+void ConfigDialog::chooseColor(HeldColor &held, QPushButton *button, const QString &title)
 {
     QColorDialog picker(held.color, this);
     picker.setWindowTitle(title);
@@ -404,27 +430,27 @@ void ConfigDialog::chooseColor(HeldColor &held, QPushButton *button, const QStri
     const QColor chosen = picker.selectedColor();
     if (!chosen.isValid())
         return;
-    holdColor(held, chosen.name(), button, whiteText);
+    holdColor(held, chosen.name(), button);
 }
 
 void ConfigDialog::chooseBgColor()
 {
-    chooseColor(currentBgColor, bgColorButton, QStringLiteral("选择对话框背景颜色"), false);
+    chooseColor(currentBgColor, bgColorButton, QStringLiteral("选择对话框背景颜色"));
 }
 
 void ConfigDialog::chooseCardBgColor()
 {
-    chooseColor(currentCardBgColor, cardBgColorButton, QStringLiteral("选择卡片背景颜色"), false);
+    chooseColor(currentCardBgColor, cardBgColorButton, QStringLiteral("选择卡片背景颜色"));
 }
 
 void ConfigDialog::chooseNameColor()
 {
-    chooseColor(currentNameColor, nameColorButton, QStringLiteral("选择概念名称颜色"), true);
+    chooseColor(currentNameColor, nameColorButton, QStringLiteral("选择概念名称颜色"));
 }
 
 void ConfigDialog::chooseDescColor()
 {
-    chooseColor(currentDescColor, descColorButton, QStringLiteral("选择描述文字颜色"), true);
+    chooseColor(currentDescColor, descColorButton, QStringLiteral("选择描述文字颜色"));
 }
 
 void ConfigDialog::onPreviewColorsClicked()
@@ -520,10 +546,10 @@ void ConfigDialog::loadSettings(const AppConfig &config)
     marketStatsBoardRankingFontSizeSpinBox->setValue(s->getMarketStatsBoardRankingFontSize());
     marketStatsRefreshIntervalSpinBox->setValue(s->getMarketStatsRefreshInterval());
 
-    holdColor(currentBgColor, s->getThemeDialogBgColor(), bgColorButton, false);
-    holdColor(currentCardBgColor, s->getThemeDialogCardBgColor(), cardBgColorButton, false);
-    holdColor(currentNameColor, s->getThemeDialogNameColor(), nameColorButton, true);
-    holdColor(currentDescColor, s->getThemeDialogDescColor(), descColorButton, true);
+    holdColor(currentBgColor, s->getThemeDialogBgColor(), bgColorButton);
+    holdColor(currentCardBgColor, s->getThemeDialogCardBgColor(), cardBgColorButton);
+    holdColor(currentNameColor, s->getThemeDialogNameColor(), nameColorButton);
+    holdColor(currentDescColor, s->getThemeDialogDescColor(), descColorButton);
     themeDialogWidthSpinBox->setValue(s->getThemeDialogWidth());
     const int position = s->getThemeDialogPosition();
     themeDialogPositionComboBox->setCurrentIndex(position >= 0 && position <= 2 ? position : -1);

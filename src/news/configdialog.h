@@ -18,6 +18,7 @@ class QNetworkReply;
 class QNetworkRequest;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 // The settings dialog: six pages over the settings store. It writes the store on OK
 // (and on reset); the main window applies the new values itself from getConfig().
@@ -53,8 +54,10 @@ private:
     void chooseCardBgColor();
     void chooseNameColor();
     void chooseDescColor();
-    void chooseColor(HeldColor &held, QPushButton *button, const QString &title, bool whiteText);
-    void holdColor(HeldColor &held, const QString &text, QPushButton *button, bool whiteText);
+    void chooseColor(HeldColor &held, QPushButton *button, const QString &title);
+    void holdColor(HeldColor &held, const QString &text, QPushButton *button);
+    // Widens the dialog so its tab bar shows every tab without scrolling, within the screen.
+    void fitTabBar();
     void refreshDeviceInfo();
     bool validateInput();
     void loadSettings(const AppConfig &config);
@@ -80,6 +83,7 @@ private:
     void setSpeechSwitch(QCheckBox *box, bool on, bool *kept);
     bool speechSwitch(const QCheckBox *box, bool kept) const;
 
+    QTabWidget *tabWidget = nullptr;
     // Every widget below carries its member name as object name.
     // Page 5
     QLineEdit *serverUrlEdit = nullptr;

@@ -140,7 +140,6 @@ VelarixApp::VelarixApp(QWidget *parent)
 
     applyConfig(false);
     applyTheme(config.darkMode);
-    ui->actionToggleTheme->setText(themeActionText(config.darkMode));
     customerServiceDialog->setDarkTheme(config.darkMode);
 
     if (authManager) {
@@ -328,6 +327,9 @@ void VelarixApp::applyTheme(bool dark)
     ThemeManager::instance()->setTheme(dark);
     if (loginDialog)
         loginDialog->setDarkTheme(dark);
+    // Here rather than beside each caller, so the menu names the look whatever switched it.
+    if (ui && ui->actionToggleTheme)
+        ui->actionToggleTheme->setText(themeActionText(dark));
 
     if (!dark) {
         QApplication::setPalette(QApplication::style()->standardPalette());
@@ -397,8 +399,6 @@ void VelarixApp::onToggleThemeClicked()
         customerServiceDialog->setDarkTheme(config.darkMode);
     ConfigManager::instance()->setDarkMode(config.darkMode);
     ConfigManager::instance()->sync();
-    if (ui && ui->actionToggleTheme)
-        ui->actionToggleTheme->setText(themeActionText(config.darkMode));
 }
 
 void VelarixApp::onTopMostToggled(bool enabled)

@@ -251,10 +251,15 @@ void TestConfigDialog::fillAndSaveRoundTrip_data()
     QTest::newRow("dialog position index") << "ThemeDialog/Position" << QVariant(2) << "themeDialogPositionComboBox" << "屏幕右边" << "2";
     QTest::newRow("dialog position out of range") << "ThemeDialog/Position" << QVariant(5) << "themeDialogPositionComboBox" << "" << "0";
     QTest::newRow("address with spaces") << "API/ServerUrl" << QVariant("  http://127.0.0.1:9999  ") << "serverUrlEdit" << "  http://127.0.0.1:9999  " << "http://127.0.0.1:9999";
-    QTest::newRow("hex colour") << "ThemeDialog/BgColor" << QVariant("#AABBCC") << "bgColorButton" << "background-color: #aabbcc;" << "#AABBCC";
+    QTest::newRow("hex colour") << "ThemeDialog/BgColor" << QVariant("#AABBCC") << "bgColorButton" << "background-color: #aabbcc; color: black;" << "#AABBCC";
     QTest::newRow("transparent card kept") << "ThemeDialog/CardBgColor" << QVariant("transparent") << "cardBgColorButton" << "background-color: transparent;" << "transparent";
     QTest::newRow("unparsable colour kept") << "ThemeDialog/NameColor" << QVariant("no colour") << "nameColorButton" << "background-color: #000000; color: white;" << "no colour";
-    QTest::newRow("missing colour gets the default") << "ThemeDialog/DescColor" << QVariant() << "descColorButton" << "background-color: #ffaa00; color: white;" << "#ffaa00";
+    QTest::newRow("missing colour gets the default") << "ThemeDialog/DescColor" << QVariant() << "descColorButton" << "background-color: #ffaa00; color: black;" << "#ffaa00";
+    // The text reads on the colour: dark on light colours, light on dark ones.
+    QTest::newRow("lime name reads in black") << "ThemeDialog/NameColor" << QVariant("lime") << "nameColorButton" << "background-color: #00ff00; color: black;" << "lime";
+    QTest::newRow("orange description reads in black") << "ThemeDialog/DescColor" << QVariant("orange") << "descColorButton" << "background-color: #ffa500; color: black;" << "orange";
+    QTest::newRow("navy background reads in white") << "ThemeDialog/BgColor" << QVariant("navy") << "bgColorButton" << "background-color: #000080; color: white;" << "navy";
+    QTest::newRow("dark card reads in white") << "ThemeDialog/CardBgColor" << QVariant("#353535") << "cardBgColorButton" << "background-color: #353535; color: white;" << "#353535";
 }
 
 void TestConfigDialog::fillAndSaveRoundTrip()
@@ -644,7 +649,9 @@ void TestConfigDialog::colourPickerChangesOnlyWhenChosen()
     QVERIFY2(pickerButtons.contains("确定") && pickerButtons.contains("取消"), qPrintable(pickerButtons.join('|')));
     QCOMPARE(shown(dialog, "cardBgColorButton"), QStringLiteral("background-color: transparent;"));
 
-    // Chosen: the button changes at once, the file only on OK.
+    // Chosen: the button changes at once, its text turning dark on the light colour; the file
+    // changes only on OK.
+    QCOMPARE(shown(dialog, "nameColorButton"), QStringLiteral("background-color: #112233; color: white;"));
     answerer.setHandler([](QWidget *w) {
         auto *picker = qobject_cast<QColorDialog *>(w);
         if (!picker)
@@ -656,7 +663,7 @@ void TestConfigDialog::colourPickerChangesOnlyWhenChosen()
     click(dialog, "nameColorButton");
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("选择概念名称颜色"));
-    QCOMPARE(shown(dialog, "nameColorButton"), QStringLiteral("background-color: #abcdef; color: white;"));
+    QCOMPARE(shown(dialog, "nameColorButton"), QStringLiteral("background-color: #abcdef; color: black;"));
     QCOMPARE(fileValue("ThemeDialog/NameColor").toString(), QStringLiteral("#112233"));
 
     pressOk(dialog);

@@ -7,6 +7,12 @@
 #include "windowtest.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QHelpEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,6 +47,21 @@ class TestWindowLooks : public QObject {
 
     DevServer server;
     std::unique_ptr<testsupport::ModalAnswerer> answerer;
+
+    // Opens the settings dialog of w, lets look at it and leaves it with OK.
+    void runDialog(VelarixApp &w, const std::function<void(QDialog *)> &look)
+    {
+        answerer->setHandler([look](QWidget *widget) {
+            auto *dialog = qobject_cast<QDialog *>(widget);
+            if (!dialog || !widget->inherits("ConfigDialog"))
+                return false;
+            look(dialog);
+            dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        w.onConfigButtonClicked();
+        answerer->setHandler({});
+    }
 
 private slots:
     void initTestCase() { QVERIFY(startWindowTests(server, answerer)); }
@@ -84,6 +105,76 @@ private slots:
             QCOMPARE(titleOf(t, matched.id)->foreground().color(), QColor(222, 4, 34));
         }
         QVERIFY(card->toHtml().contains(QStringLiteral("#2e8b57"), Qt::CaseInsensitive));
+    }
+
+    // The theme action names the look in force after every switch, whichever way it came.
+    void themeActionFollowsEverySwitch_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::newRow("settings dialog on and off") << QStringList{"dialog", "dialog"};
+        QTest::newRow("menu on and off") << QStringList{"menu", "menu"};
+        QTest::newRow("dialog on, menu off") << QStringList{"dialog", "menu"};
+        QTest::newRow("menu on, dialog off") << QStringList{"menu", "dialog"};
+    }
+    void themeActionFollowsEverySwitch()
+    {
+        QFETCH(QStringList, switches);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QAction *toggle = w->findChild<QAction *>("actionToggleTheme");
+        QCOMPARE(toggle->text(), QStringLiteral("换肤(浅色)"));
+        bool dark = false;
+        for (const QString &by : switches) {
+            dark = !dark;
+            if (by == QLatin1String("menu")) {
+                toggle->trigger();
+            } else {
+                runDialog(*w, [dark](QDialog *dialog) {
+                    dialog->findChild<QCheckBox *>("darkModeCheckBox")->setChecked(dark);
+                });
+            }
+            QCOMPARE(ConfigManager::instance()->getDarkMode(), dark);
+            QCOMPARE(qApp->styleSheet().isEmpty(), !dark);
+            QCOMPARE(toggle->text(), dark ? QStringLiteral("换肤(深色)") : QStringLiteral("换肤(浅色)"));
+        }
+    }
+
+    // The settings dialog opens wide enough for all six tabs, titles whole and no scroll
+    // arrows, in either look (the dark one pads its tabs), and stays within the screen.
+    void settingsDialogShowsEveryTab_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void settingsDialogShowsEveryTab()
+    {
+        QFETCH(bool, dark);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        if (dark)
+            w->findChild<QAction *>("actionToggleTheme")->trigger();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool looked = false;
+        runDialog(*w, [&looked](QDialog *dialog) {
+            QVERIFY(testsupport::waitFor([dialog] { return dialog->isVisible(); }, 2000));
+            QCoreApplication::processEvents();
+            QTabBar *bar = dialog->findChild<QTabWidget *>("tabWidget")->tabBar();
+            QCOMPARE(bar->count(), 6);
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
+                QVERIFY2(tab.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                         qPrintable(bar->tabText(i)));
+            }
+            for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+                QVERIFY2(!arrow->isVisible(), "the tab bar scrolls");
+            QVERIFY(dialog->width() >= 500);
+            QVERIFY(dialog->width() <= dialog->screen()->availableGeometry().width());
+            looked = true;
+        });
+        QVERIFY(looked);
     }
 
     // At the default window size every part of the status bar lies inside the window; a
