@@ -5,8 +5,10 @@
 
 #include "app/configmanager.h"
 #include "net/stockapiclient.h"
+#include "news/customnotification.h"
 #include "stock/stockpanelrules.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QtMath>
 #include <QLabel>
@@ -23,6 +25,17 @@ constexpr int kPopupHideDelayMs = 500;
 QString detailKey(const QString &code, const QString &date)
 {
     return code + QLatin1Char('|') + date;
+}
+
+// Where the news pop-up shows now (the program has one); empty while none is shown.
+QRect shownNewsPopupArea()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows) {
+        if (qobject_cast<const CustomNotification *>(w) && w->isVisible())
+            return w->frameGeometry();
+    }
+    return QRect();
 }
 
 } // namespace
@@ -107,7 +120,8 @@ void StockAnalysisWidget::onRecentLimitUpLabelEntered()
     limitUpPopupLabel->setFixedWidth(qCeil(doc.idealWidth()) + margins.left() + margins.right()
                                      + 2 * limitUpPopupLabel->frameWidth());
     limitUpPopup->adjustSize();
-    limitUpPopup->move(stockpanelrules::popupPosition(anchor, limitUpPopup->size(), screen->availableGeometry()));
+    limitUpPopup->move(stockpanelrules::popupPosition(anchor, limitUpPopup->size(), screen->availableGeometry(),
+                                                      shownNewsPopupArea()));
     limitUpPopup->show();
     limitUpPopupHideTimer->stop();
 }

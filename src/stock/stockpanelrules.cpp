@@ -699,19 +699,46 @@ QString limitUpDetailHtml(const LimitUpDetailInfo &info, const QString &boardCol
     return html;
 }
 
-QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &available)
+namespace {
+
+constexpr int kPopupGap = 10;
+
+// The popup beside the anchor on one side at height y, lifted off the area's bottom and kept
+// inside the area.
+QPoint besideAnchor(const QRect &anchor, const QSize &popup, const QRect &available, bool right, int y)
 {
-    int x = anchor.left() + anchor.width() + 10;
-    int y = anchor.top();
-    // Touching the area's last column or row counts as leaving it.
-    if (x + popup.width() > available.right())
-        x = anchor.left() - popup.width() - 10;
+    int x = right ? anchor.left() + anchor.width() + kPopupGap : anchor.left() - popup.width() - kPopupGap;
+    // Touching the area's last row counts as leaving it.
     if (y + popup.height() > available.bottom())
-        y = available.bottom() - popup.height() - 10;
+        y = available.bottom() - popup.height() - kPopupGap;
     // Neither side of the anchor has room, or the anchor is above the area: stay inside it.
     x = qMax(available.left(), qMin(x, available.right() - popup.width() + 1));
     y = qMax(available.top(), y);
     return {x, y};
+}
+
+} // namespace
+
+QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &available, const QRect &keepClear)
+{
+    // Touching the area's last column counts as leaving it.
+    const bool right = anchor.left() + anchor.width() + kPopupGap + popup.width() <= available.right();
+    const QPoint first = besideAnchor(anchor, popup, available, right, anchor.top());
+    if (keepClear.isEmpty() || !QRect(first, popup).intersects(keepClear))
+        return first;
+    const int above = keepClear.top() - kPopupGap - popup.height();
+    const int below = keepClear.bottom() + 1 + kPopupGap;
+    // The other side lifted or below would be clear only where one of these is.
+    const QPoint candidates[] = {
+        besideAnchor(anchor, popup, available, right, above),
+        besideAnchor(anchor, popup, available, !right, anchor.top()),
+        besideAnchor(anchor, popup, available, right, below),
+    };
+    for (const QPoint &p : candidates) {
+        if (!QRect(p, popup).intersects(keepClear))
+            return p;
+    }
+    return first;
 }
 
 // ---- Compact window ---------------------------------------------------------------------

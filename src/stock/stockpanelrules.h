@@ -152,7 +152,11 @@ QString limitUpDetailHtml(const LimitUpDetailInfo &info, const QString &boardCol
 
 // Where the pop-up goes: right of the anchor, or left of it when it would leave the available
 // area on the right; lifted when it would leave it at the bottom; and never outside the area.
-QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &available);
+// It keeps clear of keepClear (the news pop-up on screen; empty: nothing to avoid): failing
+// that, the same side lifted above it, the other side, then the same side below it, whichever
+// is clear first; where none is, the first place stands.
+QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &available,
+                     const QRect &keepClear = QRect());
 
 // ---- Compact window ---------------------------------------------------------------------
 

@@ -600,6 +600,42 @@ private slots:
         QCOMPARE(popupPosition(anchor, popup, available), position);
     }
 
+    // The detail pop-up keeps clear of the news pop-up on screen.
+    void popupKeepsClearOfTheNewsPopup_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("popup");
+        QTest::addColumn<QRect>("news");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("no news pop-up") << QRect(100, 200, 80, 20) << QSize(300, 400) << QRect() << QPoint(190, 200);
+        QTest::newRow("news pop-up elsewhere")
+            << QRect(100, 200, 80, 20) << QSize(300, 400) << QRect(1000, 900, 600, 80) << QPoint(190, 200);
+        QTest::newRow("touching it is clear")
+            << QRect(100, 200, 80, 20) << QSize(300, 400) << QRect(490, 200, 300, 100) << QPoint(190, 200);
+        QTest::newRow("lifted above it on the same side")
+            << QRect(100, 500, 80, 20) << QSize(300, 400) << QRect(100, 850, 640, 100) << QPoint(190, 440);
+        // The page's right column, the news pop-up at the bottom right of the work area.
+        QTest::newRow("bottom right news pop-up")
+            << QRect(645, 400, 85, 40) << QSize(340, 590) << QRect(940, 905, 640, 75) << QPoint(740, 305);
+        QTest::newRow("no room above: the other side")
+            << QRect(645, 100, 85, 40) << QSize(340, 900) << QRect(940, 880, 640, 100) << QPoint(295, 89);
+        QTest::newRow("a news pop-up across the top: below it")
+            << QRect(100, 50, 80, 20) << QSize(300, 400) << QRect(0, 20, 1600, 100) << QPoint(190, 130);
+        QTest::newRow("nowhere clear: the first place")
+            << QRect(100, 200, 80, 20) << QSize(300, 400) << QRect(0, 0, 1600, 1000) << QPoint(190, 200);
+    }
+    void popupKeepsClearOfTheNewsPopup()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, popup);
+        QFETCH(QRect, news);
+        QFETCH(QPoint, position);
+        const QRect screen(0, 0, 1600, 1000);
+        const QPoint p = popupPosition(anchor, popup, screen, news);
+        QCOMPARE(p, position);
+        QVERIFY(screen.contains(QRect(p, popup)) || popup.height() > screen.height());
+    }
+
     void resizeBands_data()
     {
         QTest::addColumn<QPoint>("p");
