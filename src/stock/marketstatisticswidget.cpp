@@ -22,6 +22,8 @@ using namespace marketrules;
 namespace {
 
 const QString kRequestType = QStringLiteral("marketStatistics");
+// The ranking's stock-name column.
+constexpr int kNameColumn = 1;
 
 QColor qcolor(const Rgb &c)
 {
@@ -57,6 +59,7 @@ MarketStatisticsWidget::MarketStatisticsWidget(QWidget *parent)
     registerStockMetaTypes();
     ui->setupUi(this);
     ui->staleLabel->setStyleSheet(QStringLiteral("color: #e74c3c; font-weight: bold;"));
+    sizeRankingColumns();
     resetDisplay();
     refreshTimer->setObjectName(QStringLiteral("refreshTimer"));
     connect(stockApiClient, &StockApiClient::marketStatisticsReceived, this,
@@ -253,13 +256,21 @@ void MarketStatisticsWidget::updateBoardRanking(const QList<TopBoardInfo> &topBo
         // Yesterday's leaders under today's time would mislead.
         table->clearContents();
         table->setShowGrid(false);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        sizeRankingColumns();
         return;
     }
     applyRankingTableLook();
     fillRankingRows(topBoards);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    sizeRankingColumns();
+}
+
+void MarketStatisticsWidget::sizeRankingColumns()
+{
+    QHeaderView *header = ui->boardRankingTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The name is the one text of any length: it takes the width the figures leave.
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
 }
 
 void MarketStatisticsWidget::applyRankingTableLook()

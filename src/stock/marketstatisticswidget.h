@@ -54,6 +54,7 @@ private:
     void fillRankingRows(const QList<TopBoardInfo> &topBoards);
     void clearRankingRows();
     void applyRankingTableLook();
+    void sizeRankingColumns();
     void applyTitleColours();
     void showStale(const QString &error);
     bool isDarkLook() const;

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -173,6 +174,57 @@ private slots:
             QCOMPARE(table()->item(2, column)->textAlignment(), int(Qt::AlignCenter));
         }
         QVERIFY(!staleLabel()->isVisible());
+    }
+
+    // The figures take the width of their texts and the name column the rest of the row, in
+    // each shown state: before the first reply, filled, and emptied as yesterday's.
+    void rankingColumnsFitTheirContents()
+    {
+        QTableWidget *t = table();
+        // The widest text of a column, header included, in the fonts it is drawn with.
+        const auto textWidth = [t](int column) {
+            QHeaderView *header = t->horizontalHeader();
+            int widest = QFontMetrics(header->font()).horizontalAdvance(t->horizontalHeaderItem(column)->text());
+            for (int row = 0; row < t->rowCount(); ++row) {
+                if (const QTableWidgetItem *item = t->item(row, column)) {
+                    const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : t->font();
+                    widest = qMax(widest, QFontMetrics(font).horizontalAdvance(item->text()));
+                }
+            }
+            return widest;
+        };
+        const auto check = [t, textWidth](const char *state) {
+            QCoreApplication::processEvents();
+            QHeaderView *header = t->horizontalHeader();
+            const int slack = 40; // more than a cell's own margins
+            int total = 0;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const int size = header->sectionSize(c);
+                const QString what = QStringLiteral("%1, column %2: %3 for a text %4 wide")
+                                         .arg(state)
+                                         .arg(c)
+                                         .arg(size)
+                                         .arg(textWidth(c));
+                QVERIFY2(size >= textWidth(c), qPrintable(what));
+                if (c == 1)
+                    QVERIFY2(size > textWidth(c) + slack, qPrintable(what));
+                else
+                    QVERIFY2(size < textWidth(c) + slack, qPrintable(what));
+                total += size;
+            }
+            QCOMPARE(total, t->viewport()->width());
+        };
+        check("before a reply");
+        server.scriptReply("GET", kRoute, ok(marketBody("2026-12-16 10:00:05", 3186, twoBoards())));
+        showMarketTab();
+        QCOMPARE(cell(0, 1), QString("<b>惠威科技</b>"));
+        check("filled");
+        server.scriptReply("GET", kRoute, ok(marketBody("2026-12-16 10:00:25", 3186,
+                                                        QJsonArray{board("惠威科技", 10.0, 100, 0, "2026-12-15")})));
+        page->onRefreshTimerTimeout();
+        QVERIFY(settled());
+        QCOMPARE(cell(0, 1), QString("<none>"));
+        check("yesterday's ranking");
     }
 
     void refreshRule_data()
