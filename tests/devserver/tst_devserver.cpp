@@ -2,6 +2,9 @@
 #include "basetestsupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QtTest>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,18 +20,44 @@ private:
         QByteArray body;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
     };
-    Reply get(const QString &url, int timeoutMs = 3000)
+    Reply get(const QString &url, int timeoutMs = 3000) { return call("GET", url, {}, {}, timeoutMs); }
+    // A request on behalf of the user with this access key (none: anonymous).
+    Reply call(const QByteArray &verb, const QString &url, const std::string &apiKey, const QByteArray &body = {},
+               int timeoutMs = 3000)
     {
         QNetworkAccessManager nam;
         QNetworkRequest req{QUrl(url)};
         req.setTransferTimeout(timeoutMs);
-        QNetworkReply *r = nam.get(req);
+        if (!apiKey.empty())
+            req.setRawHeader("X-API-Key", QByteArray::fromStdString(apiKey));
+        if (!body.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *r = nam.sendCustomRequest(req, verb, body);
         QEventLoop loop;
         connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         Reply out{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), r->readAll(), r->error()};
         r->deleteLater();
         return out;
+    }
+    static QJsonObject data(const Reply &r) { return QJsonDocument::fromJson(r.body).object().value("data").toObject(); }
+    static QString version(const QJsonArray &list, const QString &offset)
+    {
+        for (const QJsonValue &v : list)
+            if (v.toObject().value("offset_address").toString() == offset)
+                return v.toObject().value("version").toString();
+        return {};
+    }
+    // A plain service time text "yyyy-MM-dd HH:mm:ss" read in the service's zone.
+    static QDateTime plainTime(const QString &text)
+    {
+        QDateTime t = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+        t.setOffsetFromUtc(8 * 3600);
+        return t;
+    }
+    static bool isNow(const QDateTime &t)
+    {
+        return t.isValid() && qAbs(t.secsTo(QDateTime::currentDateTimeUtc())) < 120;
     }
 
 private slots:
@@ -68,6 +97,80 @@ private slots:
         const Reply r = get(QString::fromStdString(server.baseUrl()) + "newsapi/health", 300);
         QCOMPARE(r.error, QNetworkReply::OperationCanceledError);
         // stop() must not wait for the held connection
+    }
+
+    void demoTradingVersionsAreListedAndChosen_data()
+    {
+        QTest::addColumn<QString>("tdxOffset");
+        QTest::addColumn<QString>("thsOffset");
+        QTest::newRow("both demo programs") << "5274" << "4c1a8";
+        QTest::newRow("TDX only") << "5274" << "";
+        QTest::newRow("none: the seeded choice") << "" << "";
+    }
+
+    void demoTradingVersionsAreListedAndChosen()
+    {
+        QFETCH(QString, tdxOffset);
+        QFETCH(QString, thsOffset);
+        DevServer server;
+        addDemoTradingVersions(server, tdxOffset.toStdString(), thsOffset.toStdString());
+        QVERIFY(server.start());
+        const QString base = QString::fromStdString(server.baseUrl());
+        const QJsonObject list = data(get(base + "stockhelper/software_list"));
+        const QJsonObject config = data(call("GET", base + "stockhelper/config", server.demoUser().apiKey));
+        // Offsets in the service's own form: upper-case hexadecimal.
+        const QString tdx = tdxOffset.toUpper(), ths = thsOffset.toUpper();
+        QCOMPARE(list.value("tdx").toArray().size(), tdx.isEmpty() ? 4 : 5);
+        QCOMPARE(list.value("ths").toArray().size(), ths.isEmpty() ? 3 : 4);
+        if (!tdx.isEmpty())
+            QCOMPARE(version(list.value("tdx").toArray(), tdx), QString("演示版"));
+        if (!ths.isEmpty())
+            QCOMPARE(version(list.value("ths").toArray(), ths), QString("演示版"));
+        QCOMPARE(config.value("current_software").toString(), QString("tdx"));
+        QCOMPARE(config.value("tdx_version").toString(), tdx.isEmpty() ? QString("V7.65") : QString("演示版"));
+        QCOMPARE(config.value("tdx_offset_addr").toString(), tdx.isEmpty() ? QString("1D6C2A0") : tdx);
+        QCOMPARE(config.value("ths_version").toString(), ths.isEmpty() ? QString("9.30.72") : QString("演示版"));
+        QCOMPARE(config.value("ths_offset_addr").toString(), ths.isEmpty() ? QString("0217A4C8") : ths);
+    }
+
+    // The machine runs far from the service's zone (this test's TZ): every time the service
+    // gives is still in +08:00, and "today" is the service's day.
+    void everyTimeIsInTheServicesZone()
+    {
+        QVERIFY(QDateTime::currentDateTime().offsetFromUtc() != 8 * 3600);
+        DevServer server;
+        QVERIFY(server.start());
+        const QString base = QString::fromStdString(server.baseUrl());
+        const std::string key = server.demoUser().apiKey;
+        const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600);
+
+        const QString stamp = QJsonDocument::fromJson(get(base + "newsapi/health").body).object().value("timestamp").toString();
+        QVERIFY2(stamp.endsWith("+08:00"), qPrintable(stamp));
+        QVERIFY(isNow(QDateTime::fromString(stamp, Qt::ISODateWithMs)));
+
+        const QString created = data(call("GET", base + "user/info", key)).value("created_at").toString();
+        QVERIFY2(created.endsWith("+08:00"), qPrintable(created));
+        QVERIFY(isNow(QDateTime::fromString(created, Qt::ISODate)));
+
+        const QJsonArray news = QJsonDocument::fromJson(call("GET", base + "newsapi/news?limit=5", key).body)
+                                    .object().value("data").toObject().value("news").toArray();
+        QVERIFY(!news.isEmpty());
+        for (const QJsonValue &n : news)
+            QVERIFY(n.toObject().value("publish_time").toString().endsWith("+08:00"));
+
+        QVERIFY(isNow(plainTime(data(get(base + "stockhelper/stock/comprehensive?code=600519")).value("query_time").toString())));
+
+        QDate tradingDay = now.date();
+        while (tradingDay.dayOfWeek() > 5)
+            tradingDay = tradingDay.addDays(-1);
+        const QJsonObject stats = data(get(base + "stockhelper/market/statistics")).value("market_stats").toObject();
+        QCOMPARE(stats.value("trading_date").toString(), tradingDay.toString("yyyy-MM-dd"));
+        if (tradingDay == now.date())
+            QVERIFY(isNow(plainTime(stats.value("update_time").toString())));
+
+        QCOMPARE(call("POST", base + "stockhelper/blacklist", key,
+                      R"({"stock_code":"600519","stock_name":"贵州茅台","reason_type":1})").status, 200);
+        QVERIFY(isNow(plainTime(data(call("GET", base + "stockhelper/blacklist/check/600519", key)).value("created_at").toString())));
     }
 
     void demoAccountAndTokens()

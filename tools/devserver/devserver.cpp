@@ -78,6 +78,13 @@ QJsonObject body(const httplib::Request &req)
 QString str(const std::string &utf8) { return QString::fromStdString(utf8); }
 std::string utf8(const QString &text) { return text.toStdString(); }
 
+QDateTime serviceTime(qint64 msSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::OffsetFromUTC, 8 * 3600);
+}
+
+QDateTime serviceNow() { return serviceTime(QDateTime::currentMSecsSinceEpoch()); }
+
 } // namespace devjson
 
 DevServer::DevServer()
@@ -268,7 +275,7 @@ DevUser DevServer::addUser(const std::string &username, const std::string &email
     u.password = password;
     u.apiKey = "vk_" + randomHex(16);
     u.deviceId = "";
-    u.createdAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    u.createdAt = devjson::serviceNow().toString(Qt::ISODate).toStdString();
     m_users.push_back(u);
     return u;
 }
@@ -391,7 +398,7 @@ void DevServer::registerCoreRoutes()
         o["success"] = true;
         o["message"] = "服务运行正常";
         o["version"] = "2.0.1-dev";
-        o["timestamp"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        o["timestamp"] = devjson::serviceNow().toString(Qt::ISODateWithMs);
         devjson::send(res, 200, o);
     });
 }

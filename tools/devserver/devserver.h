@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -141,6 +142,9 @@ private:
 void registerNewsRoutes(DevServer &server);   // newsapi/ and user/
 void registerAuthRoutes(DevServer &server);   // auth/
 void registerStockRoutes(DevServer &server);  // stockhelper/ and newsapi/dynamic_analysis
+// The versions of the demo trading programs, by their code offsets (hexadecimal; empty: none):
+// listed beside the others and chosen in the demo account's linkage configuration.
+void addDemoTradingVersions(DevServer &server, const std::string &tdxOffset, const std::string &thsOffset);
 
 // JSON helpers shared by the route groups (Qt's JSON classes are reentrant).
 namespace devjson {
@@ -150,4 +154,7 @@ void send(httplib::Response &res, int status, const QJsonArray &body);
 QJsonObject body(const httplib::Request &req);
 QString str(const std::string &utf8);
 std::string utf8(const QString &text);
+// Every time the service gives is in its own zone, +08:00, whatever the machine's zone.
+QDateTime serviceTime(qint64 msSinceEpoch);
+QDateTime serviceNow();
 }

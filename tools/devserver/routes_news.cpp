@@ -29,7 +29,6 @@ const qint64 kDefaultIntervalMs = 5000;
 const int kMaxCatchUp = 200;
 const int kMaxLimit = 1000;
 const int kMaxKeywordLength = 50;
-const int kPublishOffsetSecs = 8 * 3600;
 
 struct NewsItem {
     int seq = 0;
@@ -72,7 +71,7 @@ qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 QString isoTime(qint64 ms)
 {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, kPublishOffsetSecs).toString(Qt::ISODate);
+    return devjson::serviceTime(ms).toString(Qt::ISODate);
 }
 
 // --- generated content ---

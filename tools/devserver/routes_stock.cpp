@@ -144,10 +144,11 @@ QString marketOf(const QString &code)
     return code.startsWith("6") ? "沪市主板" : "深市主板";
 }
 
-// The latest weekday on or before the given date, then n weekdays further back.
-QDate tradingDay(int daysBack, QDate from = QDate::currentDate())
+// The latest weekday on or before the given date (by default today in the service's zone),
+// then n weekdays further back.
+QDate tradingDay(int daysBack, QDate from = QDate())
 {
-    QDate d = from;
+    QDate d = from.isValid() ? from : devjson::serviceNow().date();
     while (d.dayOfWeek() > 5)
         d = d.addDays(-1);
     for (int i = 0; i < daysBack; ++i) {
@@ -164,9 +165,13 @@ QDate requestDate(const httplib::Request &req)
     return d.isValid() ? tradingDay(0, d) : tradingDay(0);
 }
 
-QString rfc2822(const QDateTime &t)
+// Now as the service's plain time text, in its own zone.
+QString serviceClock() { return devjson::serviceNow().toString("yyyy-MM-dd HH:mm:ss"); }
+
+// A time of a trading day in the service's zone (a local time could fall into a DST gap).
+QString rfc2822(const QDate &day, const QTime &time)
 {
-    return QLocale::c().toString(t, "ddd, dd MMM yyyy HH:mm:ss") + " +0800";
+    return QLocale::c().toString(QDateTime(day, time, Qt::OffsetFromUTC, 8 * 3600), "ddd, dd MMM yyyy HH:mm:ss") + " +0800";
 }
 
 QJsonObject basicInfoJson(const FixtureStock &s)
@@ -279,11 +284,11 @@ QJsonObject dynamicNote(const FixtureStock &s, const QDate &day)
             .arg(QString::fromUtf8(s.code), name,
                  s.limitDaysAgo == 0 ? QStringLiteral("涨停") : QStringLiteral("大幅上涨"), sector,
                  boardMove ? QStringLiteral("板块异动原因：") : QStringLiteral("行业原因："));
-    return {{"trade_date", rfc2822(QDateTime(day, QTime(0, 0)))},
+    return {{"trade_date", rfc2822(day, QTime(0, 0))},
             {"stock_code", s.code},
             {"stock_name", s.name},
             {"title", QString("%1异动：%2概念走强，股价%3").arg(name, sector, s.limitDaysAgo == 0 ? "封板" : "拉升")},
-            {"publish_time", rfc2822(QDateTime(day, QTime(10, 5, 0)))},
+            {"publish_time", rfc2822(day, QTime(10, 5, 0))},
             {"content", content},
             {"source_url", QString("https://example.com/notes/%1/%2").arg(QString::fromUtf8(s.code), day.toString("yyyyMMdd"))}};
 }
@@ -302,7 +307,15 @@ struct StockState {
     std::map<int, QJsonObject> configs;                               // user id → linkage configuration
     std::map<int, std::map<QString, BlacklistEntry>> blacklists;      // user id → code → entry
     std::map<QString, std::vector<QJsonObject>> savedNotes;           // code → notes saved by users, newest first
+    QJsonArray demoTdx, demoThs;                                      // versions of the demo trading programs
 };
+
+const char *const kDemoVersion = "演示版";
+
+QJsonObject versionEntry(const QString &name, const QString &version, const QString &offset, const QString &desc)
+{
+    return {{"name", name}, {"version", version}, {"offset_address", offset}, {"description", desc}};
+}
 
 QJsonObject defaultConfig()
 {
@@ -361,7 +374,7 @@ void registerStockRoutes(DevServer &server)
         ok(res, QJsonObject{{"basic_info", basicInfoJson(*s)},
                             {"limit_stats", limitStatsJson(*s, day)},
                             {"opening_data", openingDataJson(*s, day)},
-                            {"query_time", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")}});
+                            {"query_time", serviceClock()}});
     });
 
     http.Get("/stockhelper/limit_up_stock", [](const httplib::Request &req, httplib::Response &res) {
@@ -388,7 +401,7 @@ void registerStockRoutes(DevServer &server)
         const QDate day = requestDate(req);
         const int shift = day.day() % 7; // the figures move a little from day to day
         const QJsonObject stats{{"trading_date", day.toString("yyyy-MM-dd")},
-                                {"update_time", day == tradingDay(0) ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                                {"update_time", day == tradingDay(0) ? serviceClock()
                                                                      : QString(day.toString("yyyy-MM-dd") + " 15:00:00")},
                                 {"rise_count", 3186 + 37 * shift},
                                 {"fall_count", 1874 - 29 * shift},
@@ -486,17 +499,22 @@ void registerStockRoutes(DevServer &server)
         devjson::send(res, 200, QJsonObject{{"success", true}});
     });
 
-    http.Get("/stockhelper/software_list", [](const httplib::Request &, httplib::Response &res) {
-        auto entry = [](const char *name, const char *version, const char *offset, const char *desc) {
-            return QJsonObject{{"name", name}, {"version", version}, {"offset_address", offset}, {"description", desc}};
-        };
-        const QJsonArray tdx{entry("通达信金融终端", "V7.63", "1D5B9E0", "2024年版"),
+    http.Get("/stockhelper/software_list", [srv, state](const httplib::Request &, httplib::Response &res) {
+        const auto entry = versionEntry;
+        QJsonArray tdx{entry("通达信金融终端", "V7.63", "1D5B9E0", "2024年版"),
                              entry("通达信金融终端", "V7.64", "1D6A1F8", "2025年上半年版"),
                              entry("通达信金融终端", "V7.65", "1D6C2A0", "2025年下半年版，推荐"),
                              entry("通达信专业研究版", "V8.02", "2A04C10", "64位版本")};
-        const QJsonArray ths{entry("同花顺", "9.20.40", "01F3A5C8", "2024年版"),
+        QJsonArray ths{entry("同花顺", "9.20.40", "01F3A5C8", "2024年版"),
                              entry("同花顺", "9.30.72", "0217A4C8", "当前版本，推荐"),
                              entry("同花顺远航版", "1.10.03", "02A8F310", "测试版")};
+        {
+            std::lock_guard<std::recursive_mutex> lock(srv->stateMutex());
+            for (const QJsonValue &v : state->demoTdx)
+                tdx.append(v);
+            for (const QJsonValue &v : state->demoThs)
+                ths.append(v);
+        }
         ok(res, QJsonObject{{"tdx", tdx}, {"ths", ths}});
     });
 
@@ -562,8 +580,7 @@ void registerStockRoutes(DevServer &server)
         auto &list = state->blacklists[user];
         if (list.count(code))
             return fail(res, 409, QString("股票 %1 已在黑名单中").arg(code));
-        list[code] = {name, type.toInt(), b.value("custom_reason").toString(),
-                      QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")};
+        list[code] = {name, type.toInt(), b.value("custom_reason").toString(), serviceClock()};
         devjson::send(res, 200, QJsonObject{{"success", true}, {"message", QString("已将 %1(%2) 加入黑名单").arg(name, code)}});
     });
 
@@ -578,4 +595,23 @@ void registerStockRoutes(DevServer &server)
             return fail(res, 404, QString("股票 %1 不在黑名单中").arg(code));
         devjson::send(res, 200, QJsonObject{{"success", true}, {"message", QString("已将 %1 移出黑名单").arg(code)}});
     });
+}
+
+void addDemoTradingVersions(DevServer &server, const std::string &tdxOffset, const std::string &thsOffset)
+{
+    std::lock_guard<std::recursive_mutex> lock(server.stateMutex());
+    auto state = std::static_pointer_cast<StockState>(server.groupState("stock"));
+    QJsonObject &config = state->configs[server.demoUser().id];
+    if (!tdxOffset.empty()) {
+        const QString offset = devjson::str(tdxOffset).toUpper();
+        state->demoTdx = {versionEntry("通达信金融终端", kDemoVersion, offset, "本机的演示程序 tdxw.exe")};
+        config["tdx_version"] = kDemoVersion;
+        config["tdx_offset_addr"] = offset;
+    }
+    if (!thsOffset.empty()) {
+        const QString offset = devjson::str(thsOffset).toUpper();
+        state->demoThs = {versionEntry("同花顺", kDemoVersion, offset, "本机的演示程序 hexin.exe")};
+        config["ths_version"] = kDemoVersion;
+        config["ths_offset_addr"] = offset;
+    }
 }
