@@ -152,7 +152,7 @@ private:
     void switchSoftware(bool startRefresh);
     void passCodeOn(const QString &code);
     bool fillInstanceChooser(QComboBox *chooser, const QList<ProcessInfo> &processes, quint32 &pid,
-                             const QString &programName);
+                             const QString &programName, quint32 reading);
     void chooseInstance(QComboBox *chooser, int index, bool tdx);
     // The poll's read of the followed program; false with the reason said when it changes.
     bool readFollowedCode(QString *code);

@@ -141,22 +141,25 @@ void StockAnalysisWidget::switchSoftware(bool startRefresh)
     ui->statusLabel->setStyleSheet(QStringLiteral("QLabel { color: #4CAF50; font-weight: bold; }"));
 }
 
+// The instance read from now on stays the one followed: the chooser shows what is read.
 void StockAnalysisWidget::refreshTdxInstances()
 {
+    const quint32 reading = processUtils->isTdxAttached() ? processUtils->tdxProcessPid() : 0;
     tdxInstancesStale = fillInstanceChooser(ui->tdxInstanceComboBox, processUtils->findTdxProcesses(),
-                                            processUtils->tdxPid, QStringLiteral("通达信"));
+                                            processUtils->tdxPid, QStringLiteral("通达信"), reading);
 }
 
 void StockAnalysisWidget::refreshThsInstances()
 {
+    const quint32 reading = processUtils->isThsAttached() ? processUtils->thsProcessPid() : 0;
     thsInstancesStale = fillInstanceChooser(ui->thsInstanceComboBox, processUtils->findThsProcesses(),
-                                            processUtils->thsPid, QStringLiteral("同花顺"));
+                                            processUtils->thsPid, QStringLiteral("同花顺"), reading);
 }
 
 // Shown only when there is a choice; answers true when no instance runs. The instance followed
-// is the first one that may be read, and the chooser shows it.
+// is the one being read (reading), else the first one that may be read; the chooser shows it.
 bool StockAnalysisWidget::fillInstanceChooser(QComboBox *chooser, const QList<ProcessInfo> &processes, quint32 &pid,
-                                              const QString &programName)
+                                              const QString &programName, quint32 reading)
 {
     chooser->clear();
     if (processes.isEmpty()) {
@@ -174,7 +177,7 @@ bool StockAnalysisWidget::fillInstanceChooser(QComboBox *chooser, const QList<Pr
     for (int i = 0; i < processes.size(); ++i) {
         const ProcessInfo &info = processes[i];
         chooser->addItem(instanceText(info, programName), info.pid);
-        if (info.accessible && followed < 0)
+        if (info.accessible && (followed < 0 || info.pid == reading))
             followed = i;
         // One that cannot be read is shown, but cannot be chosen.
         if (auto *model = qobject_cast<QStandardItemModel *>(chooser->model()); model && !info.accessible)

@@ -246,6 +246,32 @@ private slots:
         QCOMPARE(indicator()->toolTip(), QStringLiteral("正在跟随通达信 (PID:102)"));
     }
 
+    // Instances that start after the lists were made: the chooser shows the one that is read.
+    void chooserShowsTheInstanceRead()
+    {
+        makePage();
+        check(true);
+        page->onStockCodeChanged();
+        fakes->processes.addProcess(10, "tdxw64.exe", "/opt/tdx64/tdxw64.exe");
+        fakes->processes.addModule(10, "Viewthem64.dll", kModuleBase, 0x4000);
+        fakes->showTdx("000858", 10);
+        fakes->addTdx(20, "/opt/tdx/tdxw.exe"); // listed second, but found first by name
+        fakes->showTdx("600519", 20);
+        page->onStockCodeChanged();
+        auto *chooser = child<QComboBox>(*page, "tdxInstanceComboBox");
+        QCOMPARE(chooser->count(), 2);
+        QCOMPARE(chooser->currentText(), QStringLiteral("tdx (PID:20)"));
+        QCOMPARE(indicator()->toolTip(), QStringLiteral("正在跟随通达信 (PID:20)"));
+        fakes->processes.reads.clear();
+        page->onStockCodeChanged();
+        fakes->processes.removeProcess(20); // detaches; the chosen one is gone, the other one is followed
+        page->onStockCodeChanged();
+        page->onStockCodeChanged();
+        QCOMPARE(fakes->processes.reads.front().pid, 20u);
+        QCOMPARE(fakes->processes.reads.back().pid, 10u);
+        QCOMPARE(indicator()->toolTip(), QStringLiteral("正在跟随通达信 (PID:10)"));
+    }
+
     void statusNamesOnlyProgramsInUse_data()
     {
         QTest::addColumn<QString>("software");
