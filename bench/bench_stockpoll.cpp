@@ -1,8 +1,11 @@
 // Cost of one poll tick of the stock page through the real Linux process layer: with the
-// code unchanged while a fake TDX runs (tests/fixtures/tdxw.exe), and with no TDX running.
+// code unchanged while a fake TDX runs (tests/fixtures/tdxw.exe), with no TDX running, and
+// with a TDX listed first that may not be opened (as another user's) beside one that may.
 
 #include "app/configmanager.h"
 #include "net/stockapiconfig.h"
+#include "platform/processaccess.h"
+#include "platform/windowsystem.h"
 #include "stock/stockanalysiswidget.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -51,11 +55,40 @@ void stop(QProcess &process)
     process.waitForFinished(1000);
 }
 
+// The system's process layer, except that every TDX but one may not be opened, as the
+// instances of another user.
+class OtherUsersTdx : public platform::ProcessAccess {
+public:
+    explicit OtherUsersTdx(uint32_t allowed) : m_allowed(allowed) {}
+    bool listProcesses(std::vector<platform::ProcessEntry> &out) override { return m_real.listProcesses(out); }
+    std::string executablePath(uint32_t pid) override { return refused(pid) ? std::string() : m_real.executablePath(pid); }
+    std::unique_ptr<platform::ProcessHandle> open(uint32_t pid, Rights rights, int *error) override
+    {
+        if (!refused(pid))
+            return m_real.open(pid, rights, error);
+        if (error)
+            *error = EACCES;
+        return nullptr;
+    }
+
+private:
+    bool refused(uint32_t pid)
+    {
+        if (pid == m_allowed)
+            return false;
+        const std::string path = m_real.executablePath(pid);
+        const std::string name = platform::asciiLower(path.substr(path.rfind('/') + 1));
+        return name == "tdxw.exe" || name == "tdxw64.exe";
+    }
+    platform::ProcessAccess &m_real = platform::ProcessAccess::system();
+    uint32_t m_allowed;
+};
+
 // A page with auto refresh on; its first tick has run.
-std::unique_ptr<StockAnalysisWidget> runningPage()
+std::unique_ptr<StockAnalysisWidget> runningPage(platform::ProcessAccess &processes = platform::ProcessAccess::system())
 {
     ConfigManager::instance()->setAutoRefresh(false); // a stored switch waits for a sign-in
-    auto page = std::make_unique<StockAnalysisWidget>();
+    auto page = std::make_unique<StockAnalysisWidget>(processes, platform::WindowSystem::system());
     page->findChild<QCheckBox *>(QStringLiteral("autoRefreshCheckBox"))->setChecked(true);
     page->onStockCodeChanged();
     QCoreApplication::processEvents();
@@ -78,6 +111,27 @@ void BM_TickUnchangedCode(benchmark::State &state)
     stop(*tdx);
 }
 BENCHMARK(BM_TickUnchangedCode)->Unit(benchmark::kMicrosecond);
+
+void BM_TickBesideRefusedTdx(benchmark::State &state)
+{
+    QString offset;
+    auto refused = startTdx(&offset); // started first: listed first
+    auto allowed = startTdx(&offset);
+    if (!refused || !allowed) {
+        state.SkipWithError("the fake TDX did not start");
+        return;
+    }
+    OtherUsersTdx processes(uint32_t(allowed->processId()));
+    StockApiConfig::instance()->setTdxOffsetAddr(offset);
+    auto page = runningPage(processes);
+    page->onStockCodeChanged();
+    for (auto _ : state)
+        page->onStockCodeChanged();
+    page.reset();
+    stop(*allowed);
+    stop(*refused);
+}
+BENCHMARK(BM_TickBesideRefusedTdx)->Unit(benchmark::kMicrosecond);
 
 void BM_TickWithoutProgram(benchmark::State &state)
 {

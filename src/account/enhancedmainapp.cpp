@@ -132,6 +132,10 @@ void EnhancedMainApp::onInitializationFinished(bool success, const QString &mess
 
 void EnhancedMainApp::onLoginSuccess()
 {
+    const QString session = authManager ? authManager->getCurrentUser().sessionToken : QString();
+    if (!session.isEmpty() && session == handledSession)
+        return;
+    handledSession = session;
     balloon(QStringLiteral("登录成功"), QStringLiteral("欢迎使用澜岫数据"));
     showMainWindow();
 }
@@ -156,6 +160,8 @@ void EnhancedMainApp::onLoginFinished(bool success, const QString &message)
 
 void EnhancedMainApp::onAuthStatusChanged(AuthStatus status)
 {
+    if (status != Authenticated)
+        handledSession.clear(); // the next sign-in is a new one, whatever token it brings
     const StatusLine line = authStatusLine(int(status));
     if (line.text.isEmpty())
         return;
@@ -174,6 +180,7 @@ void EnhancedMainApp::onAuthStatusChanged(AuthStatus status)
 void EnhancedMainApp::onSessionExpired()
 {
     refreshPending = false;
+    handledSession.clear();
     setStatus(QStringLiteral("会话已过期，请重新登录"), kStatusRed);
     offerManualLogin();
 }

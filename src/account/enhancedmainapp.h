@@ -66,5 +66,8 @@ private:
     bool initializationDone = false;
     // A status refresh went out: its answer, not the sending, says whether it worked.
     bool refreshPending = false;
+    // Session of the sign-in handled last: the sign-in dialog and the session client both
+    // report one sign-in, which is handled once.
+    QString handledSession;
     MainWindowFactory makeMainWindow;
 };

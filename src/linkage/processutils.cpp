@@ -60,12 +60,19 @@ QList<ProcessInfo> ProcessUtils::findProcesses(const QStringList &exeNames, cons
     std::vector<platform::ProcessEntry> entries;
     if (!m_processes.listProcesses(entries))
         return result;
+    forgetEndedRefusals(entries);
     for (const platform::ProcessEntry &entry : entries) {
         if (!exeNames.contains(QString::fromStdString(platform::asciiLower(entry.name))))
             continue;
         ProcessInfo info;
         info.pid = entry.pid;
         info.path = QString::fromStdString(m_processes.executablePath(entry.pid));
+        // Known before anyone follows it, so that no chooser picks what cannot be read.
+        if (!m_refused.contains(entry.pid)) {
+            ReadFailure failure = ReadFailure::None;
+            openProcess(entry.pid, failure);
+        }
+        info.accessible = !m_refused.contains(entry.pid);
         result.append(info);
     }
     if (result.isEmpty())
@@ -91,39 +98,89 @@ bool ProcessUtils::setTdxOffset(const QString &hexText) { return parseOffset(hex
 
 bool ProcessUtils::setThsOffset(const QString &hexText) { return parseOffset(hexText, thsOffset); }
 
-std::unique_ptr<platform::ProcessHandle> ProcessUtils::openProcessByName(const QStringList &exeNames)
+// A pid listed no more, or under a name that is not a trading program's, is another process now.
+void ProcessUtils::forgetEndedRefusals(const std::vector<platform::ProcessEntry> &entries)
 {
+    if (m_refused.isEmpty())
+        return;
+    QSet<quint32> still;
+    for (const platform::ProcessEntry &entry : entries) {
+        if (!m_refused.contains(entry.pid))
+            continue;
+        const QString name = QString::fromStdString(platform::asciiLower(entry.name));
+        if (kTdxExecutables.contains(name) || kThsExecutables.contains(name))
+            still.insert(entry.pid);
+    }
+    m_refused.swap(still);
+}
+
+std::unique_ptr<platform::ProcessHandle> ProcessUtils::openProcess(quint32 pid, ReadFailure &failure)
+{
+    if (m_refused.contains(pid)) {
+        failure = ReadFailure::Refused;
+        return nullptr;
+    }
+    int error = 0;
+    auto handle = m_processes.open(pid, platform::ProcessAccess::ReadOnly, &error);
+    if (handle)
+        return handle;
+    if (error == EACCES || error == EPERM) {
+        // Said once: it stays refused until it ends, and is passed over till then.
+        m_refused.insert(pid);
+        failure = ReadFailure::Refused;
+        qWarning() << "Cannot open process" << pid << "error" << error << std::strerror(error)
+                   << "(passed over until it ends)";
+    } else {
+        failure = ReadFailure::NotRunning;
+        qWarning() << "Cannot open process" << pid << "error" << error << std::strerror(error);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<platform::ProcessHandle> ProcessUtils::openProcessByName(const QStringList &exeNames,
+                                                                         ReadFailure &failure, quint32 &tried)
+{
+    failure = ReadFailure::NotRunning;
+    tried = 0;
     std::vector<platform::ProcessEntry> entries;
     if (!m_processes.listProcesses(entries))
         return nullptr;
+    forgetEndedRefusals(entries);
     // Runs every second while no program runs: compare bytes, convert nothing per process.
+    bool refused = false;
     for (const QString &name : exeNames) {
         const std::string wanted = name.toStdString();
         for (const platform::ProcessEntry &entry : entries) {
             if (entry.name.size() != wanted.size() || platform::asciiLower(entry.name) != wanted)
                 continue;
-            int error = 0;
-            auto handle = m_processes.open(entry.pid, platform::ProcessAccess::ReadOnly, &error);
-            if (!handle)
-                qWarning() << "Cannot open process" << entry.pid << name << "error" << error
-                           << std::strerror(error);
-            return handle;
+            // One that may not be opened is passed over for the next.
+            ReadFailure why = ReadFailure::None;
+            if (auto handle = openProcess(entry.pid, why)) {
+                tried = entry.pid;
+                return handle;
+            }
+            if (why == ReadFailure::Refused && !refused) {
+                refused = true;
+                tried = entry.pid;
+            }
         }
     }
+    if (refused)
+        failure = ReadFailure::Refused;
     return nullptr;
 }
 
 bool ProcessUtils::attach(std::unique_ptr<platform::ProcessHandle> &process, quint64 &moduleBase, quint32 pid,
                           const QStringList &exeNames, bool tdx)
 {
+    ReadFailure &failure = tdx ? m_tdxFailure : m_thsFailure;
+    quint32 &tried = tdx ? m_tdxTried : m_thsTried;
     process.reset(); // never two handles of one program
     if (pid != 0) {
-        int error = 0;
-        process = m_processes.open(pid, platform::ProcessAccess::ReadOnly, &error);
-        if (!process)
-            qWarning() << "Cannot open process" << pid << "error" << error << std::strerror(error);
+        tried = pid;
+        process = openProcess(pid, failure);
     } else {
-        process = openProcessByName(exeNames);
+        process = openProcessByName(exeNames, failure, tried);
     }
     if (!process)
         return false;
@@ -131,6 +188,7 @@ bool ProcessUtils::attach(std::unique_ptr<platform::ProcessHandle> &process, qui
     const platform::Bitness bitness = process->bitness();
     if (bitness == platform::Bitness::Unknown) {
         qWarning() << "Cannot determine process architecture" << QString::fromStdString(process->lastErrorText());
+        failure = ReadFailure::Unreadable;
         process.reset();
         return false;
     }
@@ -138,11 +196,17 @@ bool ProcessUtils::attach(std::unique_ptr<platform::ProcessHandle> &process, qui
                                                                                          : "Viewthem64.dll";
     const quint64 base = process->moduleBase(moduleName);
     if (base == 0) {
-        qWarning() << moduleName << "not found in process" << process->pid();
+        // Tried every second while that version runs: said once per process.
+        if (!m_moduleMissingReported.contains(process->pid())) {
+            m_moduleMissingReported.insert(process->pid());
+            qWarning() << moduleName << "not found in process" << process->pid();
+        }
+        failure = ReadFailure::NoModule;
         process.reset();
         return false;
     }
     moduleBase = base;
+    failure = ReadFailure::None;
     return true;
 }
 
@@ -159,13 +223,16 @@ bool ProcessUtils::attachThs(quint32 pid)
 
 bool ProcessUtils::readTdxStockCode(QString *code)
 {
-    if (tdxOffset == 0)
+    if (tdxOffset == 0) {
+        m_tdxFailure = ReadFailure::NoOffset;
         return false;
+    }
     if ((!m_tdxProcess || tdxModuleBase == 0) && (!attachTdx(0) || tdxModuleBase == 0))
         return false;
 
     char buffer[7] = {};
     if (m_tdxProcess->read(tdxModuleBase + tdxOffset, buffer, 6) < 6) {
+        m_tdxFailure = m_tdxProcess->lastError() == EPERM ? ReadFailure::Refused : ReadFailure::Unreadable;
         noteReadFailure(*m_tdxProcess);
         m_tdxProcess.reset();
         return false;
@@ -174,16 +241,20 @@ bool ProcessUtils::readTdxStockCode(QString *code)
     if (code)
         *code = text;
     if (!isValidCode(text)) {
+        m_tdxFailure = ReadFailure::Unreadable;
         m_tdxProcess.reset();
         return false;
     }
+    m_tdxFailure = ReadFailure::None;
     return true;
 }
 
 bool ProcessUtils::readThsStockCode(QString *code)
 {
-    if (thsOffset == 0)
+    if (thsOffset == 0) {
+        m_thsFailure = ReadFailure::NoOffset;
         return false;
+    }
     if ((!m_thsProcess || thsModuleBase == 0) && (!attachThs(0) || thsModuleBase == 0))
         return false;
 
@@ -192,6 +263,7 @@ bool ProcessUtils::readThsStockCode(QString *code)
         if (m_thsProcess->read(thsModuleBase + thsOffset, &pointer, sizeof pointer) < sizeof pointer) {
             qWarning() << "ReadProcessMemory failed. Error:" << m_thsProcess->lastError()
                        << QString::fromStdString(m_thsProcess->lastErrorText());
+            m_thsFailure = m_thsProcess->lastError() == EPERM ? ReadFailure::Refused : ReadFailure::Unreadable;
             thsCodeAddress = 0;
             m_thsProcess.reset();
             return false;
@@ -200,6 +272,7 @@ bool ProcessUtils::readThsStockCode(QString *code)
     }
     char buffer[8] = {};
     if (m_thsProcess->read(thsCodeAddress, buffer, sizeof buffer) < sizeof buffer) {
+        m_thsFailure = m_thsProcess->lastError() == EPERM ? ReadFailure::Refused : ReadFailure::Unreadable;
         noteReadFailure(*m_thsProcess);
         m_thsProcess.reset();
         thsCodeAddress = 0;
@@ -211,10 +284,12 @@ bool ProcessUtils::readThsStockCode(QString *code)
     if (code)
         *code = text;
     if (!isValidCode(text)) {
+        m_thsFailure = ReadFailure::Unreadable;
         m_thsProcess.reset();
         thsCodeAddress = 0;
         return false;
     }
+    m_thsFailure = ReadFailure::None;
     return true;
 }
 
@@ -236,6 +311,8 @@ void ProcessUtils::reset()
     thsCodeAddress = 0;
     tdxOffset = 0;
     thsOffset = 0;
+    m_tdxFailure = ReadFailure::None;
+    m_thsFailure = ReadFailure::None;
 }
 
 bool ProcessUtils::isValidCode(const QString &code)

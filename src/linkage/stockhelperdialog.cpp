@@ -141,6 +141,10 @@ void StockHelperDialog::onConfigReceived(const QJsonObject &config)
         currentSoftware = software;
     else if (currentSoftware.isEmpty())
         currentSoftware = softwareKey(ui->currentSoftwareComboBox->currentIndex() == 1);
+    m_storedVersion[0] = configText(config, "tdx_version");
+    m_storedVersion[1] = configText(config, "ths_version");
+    m_storedOffset[0] = configText(config, "tdx_offset_addr").trimmed();
+    m_storedOffset[1] = configText(config, "ths_offset_addr").trimmed();
     if (!m_testedHere[0]) {
         tdxVersion = configText(config, "tdx_version");
         tdxTested = !tdxVersion.isEmpty();
@@ -277,7 +281,7 @@ void StockHelperDialog::onSaveClicked()
         return;
     }
     if (!StockApiConfig::instance()->isLoggedIn()) {
-        saveConfig(false);
+        saveConfig(currentSoftware == QLatin1String("ths"), false);
         const QPointer<StockHelperDialog> self(this);
         showBox(QMessageBox::Information, QStringLiteral("保存成功"),
                 QStringLiteral("未登录，配置已保存到本地。\n登录后再次保存即可同步到服务器。"));
@@ -286,7 +290,8 @@ void StockHelperDialog::onSaveClicked()
         return;
     }
     setSaving(true);
-    if (!saveConfig(true))
+    // Save stands for the program the page follows; the other one keeps what is stored.
+    if (!saveConfig(currentSoftware == QLatin1String("ths"), true))
         setSaving(false);
 }
 
@@ -322,7 +327,7 @@ bool StockHelperDialog::testVersion(bool isThs, int index, int *errorKind)
     const QPointer<StockHelperDialog> self(this);
     showTestSuccess(programName(isThs), code);
     if (self)
-        m_lastTestSaved = saveConfig(false);
+        m_lastTestSaved = saveConfig(isThs, false);
     return true;
 }
 
@@ -453,25 +458,33 @@ void StockHelperDialog::stopAutoTest()
 
 // ---- saving
 
-QString StockHelperDialog::unsavableChoice() const
+QString StockHelperDialog::unsavableChoice(bool isThs) const
 {
-    for (const bool isThs : {false, true}) {
-        const QString &version = isThs ? thsVersion : tdxVersion;
-        if (version.isEmpty())
-            continue;
-        if (!m_listReceived)
-            return QStringLiteral("版本列表尚未从服务器取得，暂时无法保存到服务器。\n\n请稍后再试。");
-        if (offsetForVersion(isThs ? thsVersions : tdxVersions, version).isEmpty())
-            return QStringLiteral("%1版本 [%2] 不在服务器的版本列表中，无法确定它的偏移地址。\n\n请重新测试%1后再保存。")
-                .arg(programName(isThs), version);
-    }
+    const QString &version = isThs ? thsVersion : tdxVersion;
+    if (version.isEmpty())
+        return QString();
+    if (!m_listReceived)
+        return QStringLiteral("版本列表尚未从服务器取得，暂时无法保存到服务器。\n\n请稍后再试。");
+    if (offsetForVersion(isThs ? thsVersions : tdxVersions, version).isEmpty())
+        return QStringLiteral("%1版本 [%2] 不在服务器的版本列表中，无法确定它的偏移地址。\n\n请重新测试%1后再保存。")
+            .arg(programName(isThs), version);
     return QString();
 }
 
-bool StockHelperDialog::saveConfig(bool awaitedBySave)
+QString StockHelperDialog::offsetToSend(bool isThs) const
+{
+    const QString &version = isThs ? thsVersion : tdxVersion;
+    const QString listed = offsetForVersion(isThs ? thsVersions : tdxVersions, version);
+    if (!listed.isEmpty())
+        return listed;
+    const int i = isThs ? 1 : 0;
+    return !version.isEmpty() && version == m_storedVersion[i] ? m_storedOffset[i] : QString();
+}
+
+bool StockHelperDialog::saveConfig(bool isThs, bool awaitedBySave)
 {
     const bool signedIn = StockApiConfig::instance()->isLoggedIn();
-    const QString refusal = signedIn ? unsavableChoice() : QString();
+    const QString refusal = signedIn ? unsavableChoice(isThs) : QString();
     if (!refusal.isEmpty()) {
         showBox(QMessageBox::Warning, QStringLiteral("保存失败"), refusal);
         return false;
@@ -483,6 +496,7 @@ bool StockHelperDialog::saveConfig(bool awaitedBySave)
     if (m_saveInFlight) {
         // Sent when the save in flight has answered, with the choice as it is then.
         m_saveQueued = true;
+        m_queuedChecks[isThs ? 1 : 0] = true;
         m_saveButtonAwaitsQueued = m_saveButtonAwaitsQueued || awaitedBySave;
         return true;
     }
@@ -493,8 +507,8 @@ bool StockHelperDialog::saveConfig(bool awaitedBySave)
 
 void StockHelperDialog::sendServerSave()
 {
-    const QString tdxOffset = offsetForVersion(tdxVersions, tdxVersion);
-    const QString thsOffset = offsetForVersion(thsVersions, thsVersion);
+    const QString tdxOffset = offsetToSend(false);
+    const QString thsOffset = offsetToSend(true);
     StockApiConfig *config = StockApiConfig::instance();
     // An offset the page reads with is never replaced by an empty one.
     if (!tdxOffset.isEmpty())
@@ -521,7 +535,10 @@ void StockHelperDialog::serverSaveFinished(bool success)
         m_saveQueued = false;
         m_saveButtonAwaitsCurrent = m_saveButtonAwaitsQueued;
         m_saveButtonAwaitsQueued = false;
-        if (unsavableChoice().isEmpty()) {
+        const bool checkTdx = m_queuedChecks[0];
+        const bool checkThs = m_queuedChecks[1];
+        m_queuedChecks[0] = m_queuedChecks[1] = false;
+        if ((!checkTdx || unsavableChoice(false).isEmpty()) && (!checkThs || unsavableChoice(true).isEmpty())) {
             sendServerSave();
         } else {
             if (m_saveButtonAwaitsCurrent)

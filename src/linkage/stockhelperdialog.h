@@ -65,10 +65,14 @@ private:
     void stopAutoTest();
     void showTestSuccess(const QString &programName, const QString &code);
 
-    // Refusal text when a chosen version has no known offset; empty when the choice can be saved.
-    QString unsavableChoice() const;
-    // Signed out: the settings only. Signed in: StockApiConfig and the service. False when refused.
-    bool saveConfig(bool awaitedBySave);
+    // Refusal text when the program's chosen version has no known offset; empty when it can be saved.
+    QString unsavableChoice(bool isThs) const;
+    // Offset sent for a program: its version's in the list, else the stored one while the stored
+    // version is still the choice.
+    QString offsetToSend(bool isThs) const;
+    // Signed out: the settings only. Signed in: StockApiConfig and the service. Only the program
+    // saved (isThs) is checked; the other one goes out as stored. False when refused.
+    bool saveConfig(bool isThs, bool awaitedBySave);
     void sendServerSave();
     void serverSaveFinished(bool success);
     void writeSettings();
@@ -103,6 +107,9 @@ private:
     // Chosen or tested in this dialog: newer than a configuration that arrives later.
     bool m_softwareChosenHere = false;
     bool m_testedHere[2] = {false, false};
+    // The configuration as the server holds it, per program (tdx, ths).
+    QString m_storedVersion[2];
+    QString m_storedOffset[2];
     bool m_lastTestSaved = false;
     quint32 m_tdxPid = 0;
     quint32 m_thsPid = 0;
@@ -112,6 +119,7 @@ private:
     int m_saveGeneration = 0;
     QString m_saveError;
     bool m_saveQueued = false;
+    bool m_queuedChecks[2] = {false, false}; // the programs the queued save was asked for
     bool m_saveButtonAwaitsCurrent = false;
     bool m_saveButtonAwaitsQueued = false;
 

@@ -328,6 +328,7 @@ void StockAnalysisWidget::startAutoRefresh()
         ui->autoRefreshCheckBox->setChecked(true);
     }
     ui->statusLabel->setText(QStringLiteral("自动刷新已开启，正在监控股票代码变化..."));
+    forgetFollowState();
     monitoring = true;
     codePollTimer->start();
 
@@ -374,35 +375,8 @@ void StockAnalysisWidget::onStockCodeChanged()
     if (!monitoring)
         return;
     QString code;
-    if (currentSoftware == QLatin1String("tdx")) {
-        if (processUtils->tdxOffsetValue() == 0) {
-            const QString text = StockApiConfig::instance()->tdxOffsetAddr();
-            if (text.isEmpty() || !processUtils->setTdxOffset(text))
-                return;
-        }
-        if (!processUtils->readTdxStockCode(&code)) {
-            if (processUtils->tdxPid != 0)
-                followRestartedTdx();
-            return;
-        }
-        if (tdxInstancesStale)
-            refreshTdxInstances();
-    } else if (currentSoftware == QLatin1String("ths")) {
-        if (processUtils->thsOffsetValue() == 0) {
-            const QString text = StockApiConfig::instance()->thsOffsetAddr();
-            if (text.isEmpty() || !processUtils->setThsOffset(text))
-                return;
-        }
-        if (!processUtils->readThsStockCode(&code)) {
-            if (processUtils->thsPid != 0)
-                followRestartedThs();
-            return;
-        }
-        if (thsInstancesStale)
-            refreshThsInstances();
-    } else {
+    if (!readFollowedCode(&code))
         return;
-    }
     if (code == currentStockCode)
         return;
 
@@ -425,6 +399,7 @@ void StockAnalysisWidget::onStockCodeChanged()
         resetDisplay();
         currentStockName = code;
         updateStockNameLabel(code);
+        noteNotQueriedCode(code);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linkage/followrules.h"
 #include "net/stockrecords.h"
 
 #include <QJsonObject>
@@ -151,10 +152,16 @@ private:
     void switchSoftware(bool startRefresh);
     void passCodeOn(const QString &code);
     bool fillInstanceChooser(QComboBox *chooser, const QList<ProcessInfo> &processes, quint32 &pid,
-                             const QString &programName);
+                             const QString &programName, quint32 reading);
     void chooseInstance(QComboBox *chooser, int index, bool tdx);
-    void followRestartedTdx();
-    void followRestartedThs();
+    // The poll's read of the followed program; false with the reason said when it changes.
+    bool readFollowedCode(QString *code);
+    bool readCodeOf(bool ths, QString *code);
+    bool followAnotherInstance(bool ths);
+    void noteFollowState(const followrules::FollowState &state);
+    void forgetFollowState();
+    void noteNotQueriedCode(const QString &code);
+    followrules::FollowState followState; // what the poll last said about the followed program
 
     // Panels (filled by the panel files).
     void createLimitUpPopup();

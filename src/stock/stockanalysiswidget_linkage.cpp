@@ -6,12 +6,14 @@
 #include "app/configmanager.h"
 #include "linkage/processutils.h"
 #include "linkage/stockcodesender.h"
+#include "net/stockapiconfig.h"
 #include "platform/processaccess.h"
 #include "stock/stockrules.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardItemModel>
 
 #include <vector>
 
@@ -20,11 +22,14 @@ namespace {
 // Text of an instance chooser item: window title, else the executable's folder, else the program.
 QString instanceText(const ProcessInfo &info, const QString &programName)
 {
+    QString text;
     if (!info.title.isEmpty())
-        return QStringLiteral("%1 (PID:%2)").arg(info.title).arg(info.pid);
-    if (!info.path.isEmpty())
-        return QStringLiteral("%1 (PID:%2)").arg(QFileInfo(info.path).dir().dirName()).arg(info.pid);
-    return QStringLiteral("%1 (PID:%2)").arg(programName).arg(info.pid);
+        text = QStringLiteral("%1 (PID:%2)").arg(info.title).arg(info.pid);
+    else if (!info.path.isEmpty())
+        text = QStringLiteral("%1 (PID:%2)").arg(QFileInfo(info.path).dir().dirName()).arg(info.pid);
+    else
+        text = QStringLiteral("%1 (PID:%2)").arg(programName).arg(info.pid);
+    return info.accessible ? text : text + QStringLiteral(" - 无法访问");
 }
 
 } // namespace
@@ -136,21 +141,25 @@ void StockAnalysisWidget::switchSoftware(bool startRefresh)
     ui->statusLabel->setStyleSheet(QStringLiteral("QLabel { color: #4CAF50; font-weight: bold; }"));
 }
 
+// The instance read from now on stays the one followed: the chooser shows what is read.
 void StockAnalysisWidget::refreshTdxInstances()
 {
+    const quint32 reading = processUtils->isTdxAttached() ? processUtils->tdxProcessPid() : 0;
     tdxInstancesStale = fillInstanceChooser(ui->tdxInstanceComboBox, processUtils->findTdxProcesses(),
-                                            processUtils->tdxPid, QStringLiteral("通达信"));
+                                            processUtils->tdxPid, QStringLiteral("通达信"), reading);
 }
 
 void StockAnalysisWidget::refreshThsInstances()
 {
+    const quint32 reading = processUtils->isThsAttached() ? processUtils->thsProcessPid() : 0;
     thsInstancesStale = fillInstanceChooser(ui->thsInstanceComboBox, processUtils->findThsProcesses(),
-                                            processUtils->thsPid, QStringLiteral("同花顺"));
+                                            processUtils->thsPid, QStringLiteral("同花顺"), reading);
 }
 
-// Shown only when there is a choice; answers true when no instance runs.
+// Shown only when there is a choice; answers true when no instance runs. The instance followed
+// is the one being read (reading), else the first one that may be read; the chooser shows it.
 bool StockAnalysisWidget::fillInstanceChooser(QComboBox *chooser, const QList<ProcessInfo> &processes, quint32 &pid,
-                                              const QString &programName)
+                                              const QString &programName, quint32 reading)
 {
     chooser->clear();
     if (processes.isEmpty()) {
@@ -164,10 +173,20 @@ bool StockAnalysisWidget::fillInstanceChooser(QComboBox *chooser, const QList<Pr
         return false;
     }
     chooser->show();
-    for (const ProcessInfo &info : processes)
+    int followed = -1;
+    for (int i = 0; i < processes.size(); ++i) {
+        const ProcessInfo &info = processes[i];
         chooser->addItem(instanceText(info, programName), info.pid);
-    chooser->setCurrentIndex(0);
-    pid = processes.first().pid;
+        if (info.accessible && (followed < 0 || info.pid == reading))
+            followed = i;
+        // One that cannot be read is shown, but cannot be chosen.
+        if (auto *model = qobject_cast<QStandardItemModel *>(chooser->model()); model && !info.accessible)
+            model->item(i)->setEnabled(false);
+    }
+    if (followed < 0)
+        followed = 0;
+    chooser->setCurrentIndex(followed);
+    pid = processes[followed].pid;
     return false;
 }
 
@@ -195,45 +214,111 @@ void StockAnalysisWidget::chooseInstance(QComboBox *chooser, int index, bool tdx
         processUtils->attachTdx(0);
     if (changed && !tdx && processUtils->isThsAttached())
         processUtils->attachThs(0);
+    // The lists of both programs are kept up to date; the status names only a program in use.
+    const QString software = tdx ? QStringLiteral("tdx") : QStringLiteral("ths");
+    if (software != currentSoftware && software != stockrules::linkageTarget(linkageMode, currentSoftware))
+        return;
     ui->statusLabel->setText(QStringLiteral("已切换%1实例: %2")
                                  .arg(tdx ? QStringLiteral("通达信") : QStringLiteral("同花顺"), chooser->itemText(index)));
 }
 
 namespace {
 
-// Whether pid still is one of the program's processes (a reused pid is not).
-bool isRunning(platform::ProcessAccess &processes, quint32 pid, std::initializer_list<const char *> exeNames)
+bool isProgramName(const std::string &name, bool ths)
 {
-    std::vector<platform::ProcessEntry> entries;
-    if (!processes.listProcesses(entries))
-        return true; // cannot tell: keep the choice
-    for (const platform::ProcessEntry &entry : entries) {
-        if (entry.pid != pid)
-            continue;
-        const std::string name = platform::asciiLower(entry.name);
-        for (const char *exe : exeNames)
-            if (name == exe)
-                return true;
-        return false;
-    }
-    return false;
+    const std::string lower = platform::asciiLower(name);
+    return ths ? lower == "hexin.exe" : lower == "tdxw.exe" || lower == "tdxw64.exe";
 }
 
 } // namespace
 
-// The chosen instance has ended: follow whatever runs now, as at start-up.
-void StockAnalysisWidget::followRestartedTdx()
+bool StockAnalysisWidget::readCodeOf(bool ths, QString *code)
 {
-    if (isRunning(m_processes, processUtils->tdxPid, {"tdxw.exe", "tdxw64.exe"}))
-        return;
-    processUtils->tdxPid = 0;
-    refreshTdxInstances();
+    return ths ? processUtils->readThsStockCode(code) : processUtils->readTdxStockCode(code);
 }
 
-void StockAnalysisWidget::followRestartedThs()
+bool StockAnalysisWidget::readFollowedCode(QString *code)
 {
-    if (isRunning(m_processes, processUtils->thsPid, {"hexin.exe"}))
+    using followrules::FollowReason;
+    const bool ths = currentSoftware == QLatin1String("ths");
+    if (!ths && currentSoftware != QLatin1String("tdx"))
+        return false;
+    if ((ths ? processUtils->thsOffsetValue() : processUtils->tdxOffsetValue()) == 0) {
+        const QString text = ths ? StockApiConfig::instance()->thsOffsetAddr() : StockApiConfig::instance()->tdxOffsetAddr();
+        if (text.isEmpty()) {
+            noteFollowState({FollowReason::NoOffset, ths, 0, QString()});
+            return false;
+        }
+        if (!(ths ? processUtils->setThsOffset(text) : processUtils->setTdxOffset(text))) {
+            noteFollowState({FollowReason::BadOffset, ths, 0, text});
+            return false;
+        }
+    }
+    bool read = readCodeOf(ths, code);
+    // The chosen instance has ended, or may not be read while another may: follow that one.
+    if (!read && (ths ? processUtils->thsPid : processUtils->tdxPid) != 0 && followAnotherInstance(ths))
+        read = readCodeOf(ths, code);
+    if (read && (ths ? thsInstancesStale : tdxInstancesStale)) {
+        if (ths)
+            refreshThsInstances();
+        else
+            refreshTdxInstances();
+    }
+    const ProcessUtils::ReadFailure failure = ths ? processUtils->thsFailure() : processUtils->tdxFailure();
+    const quint32 pid = ths ? processUtils->thsProcessPid() : processUtils->tdxProcessPid();
+    noteFollowState({read ? FollowReason::Following : followrules::reasonOf(failure), ths,
+                     failure == ProcessUtils::ReadFailure::NotRunning ? 0u : pid, QString()});
+    return read;
+}
+
+// Lists the processes once: answers true when the chosen instance was replaced.
+bool StockAnalysisWidget::followAnotherInstance(bool ths)
+{
+    quint32 &chosen = ths ? processUtils->thsPid : processUtils->tdxPid;
+    std::vector<platform::ProcessEntry> entries;
+    if (!m_processes.listProcesses(entries))
+        return false; // cannot tell: keep the choice
+    bool chosenRuns = false;
+    bool otherMayBeRead = false;
+    for (const platform::ProcessEntry &entry : entries) {
+        if (!isProgramName(entry.name, ths))
+            continue;
+        if (entry.pid == chosen)
+            chosenRuns = true;
+        else if (!processUtils->isRefused(entry.pid))
+            otherMayBeRead = true;
+    }
+    if (chosenRuns && !(processUtils->isRefused(chosen) && otherMayBeRead))
+        return false;
+    const quint32 before = chosen;
+    if (!chosenRuns)
+        chosen = 0; // follow whatever runs now, as at start-up
+    if (ths)
+        refreshThsInstances();
+    else
+        refreshTdxInstances();
+    return chosen != before;
+}
+
+// Said once when it changes, never every tick: an unchanged tick touches no widget.
+void StockAnalysisWidget::noteFollowState(const followrules::FollowState &state)
+{
+    if (state == followState)
         return;
-    processUtils->thsPid = 0;
-    refreshThsInstances();
+    followState = state;
+    const QString text = followrules::statusText(state);
+    ui->autoRefreshIndicator->setStyleSheet(followrules::indicatorStyle(followrules::isHealthy(state.reason)));
+    ui->autoRefreshIndicator->setToolTip(text);
+    ui->statusLabel->setText(text);
+}
+
+void StockAnalysisWidget::forgetFollowState()
+{
+    followState = followrules::FollowState();
+    ui->autoRefreshIndicator->setToolTip(QString());
+}
+
+void StockAnalysisWidget::noteNotQueriedCode(const QString &code)
+{
+    ui->statusLabel->setText(followrules::notQueriedText(currentSoftware == QLatin1String("ths"), code));
 }

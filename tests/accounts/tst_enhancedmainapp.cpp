@@ -3,11 +3,26 @@
 
 #include "accountfixture.h"
 #include "account/accountrules.h"
+#include "account/enhancedlogindialog.h"
 #include "account/enhancedmainapp.h"
 
 #include <QLabel>
 
 using namespace accountstest;
+
+// Counts how often a window is raised.
+class ZOrderCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++count;
+        return false;
+    }
+};
 
 class TestEnhancedMainApp : public DialogTest<EnhancedMainApp> {
     Q_OBJECT
@@ -132,6 +147,50 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return made.first()->isVisible(); }));
         QCOMPARE(made.size(), 1);
         QCOMPARE(w->createdMainWindow(), made.first());
+    }
+
+    // The sign-in dialog and the session client both report a sign-in made in the dialog:
+    // the main window is brought up, and this window's close asked for, once per sign-in.
+    void oneSignInIsHandledOnce()
+    {
+        // A stored user name: the manual sign-in opens the sign-in dialog at once.
+        signInDemo();
+        svc->auth->logout();
+        ZOrderCounter raised;
+        auto w = std::make_unique<EnhancedMainApp>(svc->auth.get(), [&] {
+            auto *main = new QWidget;
+            main->installEventFilter(&raised);
+            made << main;
+            return main;
+        });
+        w->show();
+        answerer->setHandler([](QWidget *modal) { return qobject_cast<EnhancedLoginDialog *>(modal) != nullptr; });
+        // The user presses the dialog's sign-in once while it is up.
+        bool pressed = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto *dialog = w->findChild<EnhancedLoginDialog *>();
+            if (pressed || !dialog || QApplication::activeModalWidget() != dialog)
+                return;
+            pressed = true;
+            svc->auth->login(QStringLiteral("demo@example.com"), QStringLiteral("demo1234"), QString(), QString());
+        });
+        user.start(20);
+        for (int round = 0; round < 2; ++round) {
+            pressed = false;
+            const int before = raised.count;
+            QTimer::singleShot(0, w.get(), &EnhancedMainApp::onManualLoginClicked);
+            QVERIFY(testsupport::waitFor([&] {
+                auto *dialog = w->findChild<EnhancedLoginDialog *>();
+                return pressed && dialog && !dialog->isVisible() && !made.isEmpty() && made.first()->isVisible();
+            }));
+            QTest::qWait(250); // both reports are in, and this window's close is done
+            QCOMPARE(raised.count - before, 1);
+            QCOMPARE(made.size(), 1);
+            QVERIFY(!w->isVisible());
+            made.first()->hide();
+            svc->auth->logout();
+        }
     }
 
     void withoutASessionClient()

@@ -48,6 +48,9 @@ private slots:
     void resetKeepsChosenPids();
 
     void listsInstancesWithTitles();
+    void refusedInstanceIsPassedOverUntilItEnds();
+    void readFailureTellsWhy_data();
+    void readFailureTellsWhy();
     void listFailureGivesEmptyList();
 
 private:
@@ -390,11 +393,94 @@ void TestProcessUtils::listsInstancesWithTitles()
     QCOMPARE(tdx[1].pid, 11u);
     QCOMPARE(tdx[1].title, QStringLiteral("通达信 二"));
     QCOMPARE(tdx[1].path, QString());
+    QVERIFY(tdx[0].accessible);
+    QVERIFY(!tdx[1].accessible);
 
     const QList<ProcessInfo> ths = utils.findThsProcesses();
     QCOMPARE(ths.size(), 1);
     QCOMPARE(ths[0].title, QStringLiteral("通达信 - 同花顺"));
     QCOMPARE(processes->openHandles, 0);
+}
+
+void TestProcessUtils::refusedInstanceIsPassedOverUntilItEnds()
+{
+    addTdx(10, "tdxw.exe");
+    addTdx(11, "tdxw.exe");
+    processes->poke(11, kModuleBase + kOffset, bytesOf("000858"));
+    processes->process(10)->openable = false;
+    ProcessUtils utils(*processes, *windows);
+    QVERIFY(utils.setTdxOffset(QString::number(kOffset, 16)));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    QString code;
+    QVERIFY(utils.readTdxStockCode(&code)); // by name: the next one
+    QCOMPARE(code, QStringLiteral("000858"));
+    QCOMPARE(utils.tdxProcessPid(), 11u);
+    QVERIFY(utils.isRefused(10));
+    utils.tdxPid = 10; // chosen all the same: refused at once, without trying again
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!utils.attachTdx(0));
+        QCOMPARE(utils.tdxFailure(), ProcessUtils::ReadFailure::Refused);
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_warnings.size(), 1); // said once
+    QVERIFY(g_warnings[0].startsWith(QStringLiteral("Cannot open process 10 ")));
+    QCOMPARE(utils.tdxProcessPid(), 10u);
+
+    // It ends; a process that gets its pid later is another one.
+    processes->removeProcess(10);
+    QCOMPARE(utils.findTdxProcesses().size(), 1);
+    QVERIFY(!utils.isRefused(10));
+    addTdx(10, "tdxw.exe");
+    const QList<ProcessInfo> list = utils.findTdxProcesses();
+    QCOMPARE(list.size(), 2);
+    QVERIFY(list[0].accessible && list[1].accessible);
+    QVERIFY(utils.readTdxStockCode(&code));
+    QCOMPARE(code, QStringLiteral("600519"));
+}
+
+void TestProcessUtils::readFailureTellsWhy_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("failure");
+    using F = ProcessUtils::ReadFailure;
+    QTest::newRow("read") << "" << int(F::None);
+    QTest::newRow("no offset") << "no offset" << int(F::NoOffset);
+    QTest::newRow("none running") << "none" << int(F::NotRunning);
+    QTest::newRow("chosen one ended") << "ended" << int(F::NotRunning);
+    QTest::newRow("may not be opened") << "unopenable" << int(F::Refused);
+    QTest::newRow("memory may not be read") << "read refused" << int(F::Refused);
+    QTest::newRow("module missing") << "no module" << int(F::NoModule);
+    QTest::newRow("no code at the offset") << "garbage" << int(F::Unreadable);
+    QTest::newRow("offset outside the module") << "far offset" << int(F::Unreadable);
+}
+
+void TestProcessUtils::readFailureTellsWhy()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, failure);
+    if (setup == "no module")
+        processes->addProcess(10, "tdxw.exe");
+    else if (setup != "none")
+        addTdx(10, "tdxw.exe");
+    if (setup == "unopenable")
+        processes->process(10)->openable = false;
+    if (setup == "read refused")
+        processes->process(10)->readRefused = true;
+    if (setup == "garbage")
+        processes->poke(10, kModuleBase + kOffset, bytesOf("60-519"));
+    ProcessUtils utils(*processes, *windows);
+    if (setup == "ended")
+        utils.tdxPid = 99;
+    if (setup != "no offset")
+        QVERIFY(utils.setTdxOffset(QString::number(setup == "far offset" ? 0x9000 : kOffset, 16)));
+    QString code;
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning); // developer lines: not looked at here
+    const bool read = utils.readTdxStockCode(&code);
+    qInstallMessageHandler(previous);
+    QCOMPARE(read, failure == int(ProcessUtils::ReadFailure::None));
+    QCOMPARE(int(utils.tdxFailure()), failure);
+    QCOMPARE(utils.tdxProcessPid(), setup == "none" || setup == "no offset" ? 0u : setup == "ended" ? 99u : 10u);
 }
 
 void TestProcessUtils::listFailureGivesEmptyList()

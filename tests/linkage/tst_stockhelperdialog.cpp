@@ -146,6 +146,8 @@ private slots:
     void save_data();
     void save();
     void saveWaitsForItsOwnAnswer();
+    void saveKeepsTheOtherProgramAsStored_data();
+    void saveKeepsTheOtherProgramAsStored();
     void storedVersionsArePreselected_data();
     void storedVersionsArePreselected();
     void sameOpeningErrorIsShownOnce();
@@ -556,6 +558,69 @@ void TestStockHelperDialog::saveWaitsForItsOwnAnswer()
                                    "保存成功|配置已保存到服务器"}));
     QCOMPARE(postsToConfig().size(), size_t(2));
     QCOMPARE(bodyOf(postsToConfig()[1]).value("tdx_offset_addr").toString(), tdx.offset());
+}
+
+void TestStockHelperDialog::saveKeepsTheOtherProgramAsStored_data()
+{
+    QTest::addColumn<bool>("listedWithoutOffset"); // else the stored TDX version is not listed at all
+    QTest::addColumn<bool>("thenSave");
+    QTest::newRow("stale TDX version, THS tested") << false << false;
+    QTest::newRow("stale TDX version, THS tested, then Save") << false << true;
+    QTest::newRow("TDX version listed without offset, THS tested") << true << false;
+    QTest::newRow("TDX version listed without offset, THS tested, then Save") << true << true;
+}
+
+// Testing and saving one program never depends on the other one's stored choice being current.
+void TestStockHelperDialog::saveKeepsTheOtherProgramAsStored()
+{
+    QFETCH(bool, listedWithoutOffset);
+    QFETCH(bool, thenSave);
+    // THS on the in-memory platform: the code behind the pointer at the version's offset.
+    platform::FakeProcessAccess processes;
+    platform::FakeWindowSystem windows;
+    const uint64_t base = 0x10000000, text = 0x500000, offset = 0x1a2b;
+    processes.addProcess(200, "hexin.exe", "/opt/ths/hexin.exe");
+    processes.addModule(200, "hexin.exe", base, 0x4000);
+    const quint32 pointer = quint32(text);
+    const auto *p = reinterpret_cast<const uint8_t *>(&pointer);
+    processes.poke(200, base + offset, {p, p + 4});
+    processes.process(200)->regions[text] = {0x21, '3', '0', '0', '7', '5', '0', 0};
+
+    QJsonArray tdx{version("V7.65", "1D6C2A0")};
+    if (listedWithoutOffset)
+        tdx.append(version("V6.10", ""));
+    server.scriptReply("GET", "/stockhelper/software_list", {200, listReply(tdx, {version("9.30.72", "1a2b")})});
+    server.scriptReply("GET", "/stockhelper/config",
+                       {200, reply(QJsonObject{{"current_software", "tdx"}, {"tdx_version", "V6.10"},
+                                               {"ths_version", ""}, {"tdx_offset_addr", "1C0F0A0"},
+                                               {"ths_offset_addr", ""}})});
+    auto dialog = open(&processes, &windows);
+    Form ui(dialog.get());
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    QCOMPARE(ui.thsComboBox->count(), 1);
+    ui.thsComboBox->setCurrentIndex(0);
+    ui.thsTestButton->click();
+    QCOMPARE(boxes(), QStringList{"测试成功|成功读取同花顺股票代码: 300750"});
+    QTRY_COMPARE(postsToConfig().size(), size_t(1));
+    QCOMPARE(StockApiConfig::instance()->thsOffsetAddr(), QString("1a2b"));
+    if (thenSave) {
+        ui.saveButton->click();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(boxes().last(), QString("保存成功|配置已保存到服务器"));
+        QCOMPARE(postsToConfig().size(), size_t(2));
+    }
+    QCOMPARE(boxes().filter("保存失败"), QStringList());
+    for (const RecordedRequest &post : postsToConfig()) {
+        const QJsonObject body = bodyOf(post);
+        QCOMPARE(body.value("current_software").toString(), QString("ths"));
+        QCOMPARE(body.value("ths_version").toString(), QString("9.30.72"));
+        QCOMPARE(body.value("ths_offset_addr").toString(), QString("1a2b"));
+        // The other program goes out as the server holds it, not emptied.
+        QCOMPARE(body.value("tdx_version").toString(), QString("V6.10"));
+        QCOMPARE(body.value("tdx_offset_addr").toString(), QString("1C0F0A0"));
+    }
+    QCOMPARE(ConfigManager::instance()->getThsVersion(), QString("9.30.72"));
+    QCOMPARE(ConfigManager::instance()->getTdxVersion(), QString("V6.10"));
 }
 
 void TestStockHelperDialog::storedVersionsArePreselected_data()

@@ -187,6 +187,7 @@ size_t FakeProcessAccess::liveAllocations(uint32_t pid) const
 bool FakeProcessAccess::listProcesses(std::vector<ProcessEntry> &out)
 {
     out.clear();
+    ++lists;
     if (listFails)
         return false;
     for (const Process &p : m_processes)

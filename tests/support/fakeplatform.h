@@ -42,6 +42,7 @@ public:
     bool listFails = false;
     int openHandles = 0; // handles not yet destroyed
     int opens = 0;       // successful opens
+    int lists = 0;       // process lists taken
     std::vector<Read> reads;
 
     bool listProcesses(std::vector<ProcessEntry> &out) override;
