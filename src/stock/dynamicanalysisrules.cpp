@@ -150,7 +150,14 @@ QString renderNote(const DynamicAnalysisRecord &note, const NoteLook &look)
         h += QStringLiteral("<p style='color:%1; font-size:%2px;'>发布时间：%3</p>")
                  .arg(esc(look.textColor), QString::number(look.textSize), esc(publishTimeText(note.publishTime)));
     h += QStringLiteral("<hr style='border:1px solid #34495e;'/>");
-    h += QStringLiteral("<div style='line-height:1.5;'>%1</div>").arg(renderBody(note.content, note.stockCode, look));
+    QString content = note.content;
+    if (content.size() > kMaxRenderedContent) {
+        int cut = kMaxRenderedContent;
+        if (content.at(cut - 1).isHighSurrogate())
+            --cut; // never half a character
+        content = content.left(cut) + QStringLiteral("...");
+    }
+    h += QStringLiteral("<div style='line-height:1.5;'>%1</div>").arg(renderBody(content, note.stockCode, look));
     return h;
 }
 

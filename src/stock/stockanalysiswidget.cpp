@@ -11,7 +11,9 @@
 #include "platform/globalhotkey.h"
 #include "platform/processaccess.h"
 #include "platform/windowsystem.h"
+#include "stock/dynamicanalysisdialog.h"
 #include "stock/stockrules.h"
+#include "stock/themestocksdialog.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -71,6 +73,11 @@ StockAnalysisWidget::~StockAnalysisWidget()
     // Nothing may reach the form once it is gone.
     delete stockApiClient;
     stockApiClient = nullptr;
+    // The dialogs' handlers write this page's members: they go while it is still whole, not
+    // with the base class's children.
+    delete themeStocksDialog;
+    delete dynamicAnalysisDialog;
+    delete blacklistPrompt;
     codePollTimer->stop();
     delete ui;
     ui = nullptr;
@@ -96,18 +103,10 @@ void StockAnalysisWidget::setupConnections()
     ui->statusLabel->setText(QStringLiteral("就绪"));
     ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
 
-    const QString base = QStringLiteral(
-        "QPushButton { padding: 4px; border: 1px solid #c0c0c0; border-radius: 4px; background-color: transparent; }");
-    const auto hover = [](const char *background, const char *border, const char *pressed) {
-        // The pale hover colours need dark text: the dark look's white text vanished on them.
-        return QStringLiteral("QPushButton:hover { background-color: %1; border-color: %2; color: #2c3e50; }"
-                              "QPushButton:pressed { background-color: %3; color: #2c3e50; }")
-            .arg(QLatin1String(background), QLatin1String(border), QLatin1String(pressed));
-    };
-    ui->searchStockButton->setStyleSheet(base + hover("#e8f8f0", "#27ae60", "#d0f0e0"));
-    ui->blacklistButton->setStyleSheet(base + hover("#e8f4f8", "#3498db", "#d0e8f0"));
-    ui->softwareSwitchButton->setStyleSheet(base + hover("#f3e8ff", "#9b59b6", "#e8d4ff"));
-    ui->compactModeButton->setStyleSheet(base + hover("#fff4e6", "#f39c12", "#ffe8cc"));
+    ui->searchStockButton->setStyleSheet(stockrules::toolButtonStyle("#e8f8f0", "#27ae60", "#d0f0e0"));
+    ui->blacklistButton->setStyleSheet(stockrules::blacklistButtonStyle());
+    ui->softwareSwitchButton->setStyleSheet(stockrules::toolButtonStyle("#f3e8ff", "#9b59b6", "#e8d4ff"));
+    ui->compactModeButton->setStyleSheet(stockrules::toolButtonStyle("#fff4e6", "#f39c12", "#ffe8cc"));
     ui->blacklistButton->setText(QStringLiteral("黑"));
 
     setAutoRefreshIndicator(autoRefreshEnabled);
@@ -199,12 +198,19 @@ void StockAnalysisWidget::setAuthManager(AuthManager *manager)
 
 void StockAnalysisWidget::resumeAutoRefreshAfterSignIn()
 {
-    if (!resumeAtSignIn || !ui->autoRefreshCheckBox->isChecked())
+    // The wish stays until a sign-in takes it up or the user decides: unchecking the box while
+    // it waits forgets it (stopAutoRefresh), checking it starts at once.
+    if (!resumeAtSignIn)
         return;
     resumeAtSignIn = false;
     if (monitoring || waitingForConfig)
         return;
     startupResume = true;
+    {
+        // The page is switching on: the box says so while the configuration is fetched.
+        const QSignalBlocker blocker(ui->autoRefreshCheckBox);
+        ui->autoRefreshCheckBox->setChecked(true);
+    }
     onAutoRefreshToggled(true);
 }
 
@@ -289,7 +295,8 @@ void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString
         startupResume = false;
         stopAutoRefresh(true);
         resumeAtSignIn = true;
-        ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接: ") + error);
+        ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接: %1（下次登录后将再开启自动刷新）")
+                                     .arg(stockrules::cutText(error, 100)));
         return;
     }
     showWarning(QStringLiteral("加载配置失败"),
@@ -466,6 +473,8 @@ void StockAnalysisWidget::onQueryError(const QString &error, const QString &requ
     // The configuration load reports to its own wait; one that ended has nothing to say.
     if (requestType == QLatin1String("configLoad"))
         return;
+    if (requestType == QLatin1String("limitUpDetailInfo"))
+        noteLimitUpDetailFailure(error);
     const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
     if (outcome.resetPanels)
         resetDisplay();

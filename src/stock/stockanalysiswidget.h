@@ -2,6 +2,7 @@
 
 #include "net/stockrecords.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMargins>
@@ -172,8 +173,12 @@ private:
     void hideLimitUpPopup();
     void noteLimitUpTradeDate(const QString &date);
     bool askLimitUpDetail();
-    QSet<QString> askedLimitUpDetails; // "code|date" asked while this stock is on screen
+    void noteLimitUpDetailFailure(const QString &error);
+    // "code|date" asked while this stock is on screen -> the time it may be asked again
+    // (never, once answered; a few seconds after a failure that may pass).
+    QHash<QString, qint64> askedLimitUpDetails;
     QString askedLimitUpDetailsCode;
+    QString limitUpDetailInFlight;     // "code|date" of the detail query last sent
 
     // Compact mode (stockanalysiswidget_window.cpp): what entering it changed, to put back.
     void enterCompactMode();

@@ -9,6 +9,7 @@
 #include "net/stockrecords.h"
 #include "stock/stocklinkrules.h"
 #include "stock/stockpanelrules.h"
+#include "stock/stockrules.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -273,10 +274,7 @@ void StockAnalysisWidget::forgetBlacklistState()
     blacklistReason.clear();
     blacklistStateCode.clear();
     ui->blacklistButton->setText(QStringLiteral("黑"));
-    ui->blacklistButton->setStyleSheet(QStringLiteral(
-        "QPushButton {    padding: 4px;    border: 1px solid #c0c0c0;    border-radius: 4px;    background-color: transparent;}"
-        "QPushButton:hover {    background-color: #e8f4f8;    border: 1px solid #3498db;}"
-        "QPushButton:pressed {    background-color: #d0e8f0;}"));
+    ui->blacklistButton->setStyleSheet(stockrules::blacklistButtonStyle());
 }
 
 void StockAnalysisWidget::updateBlacklistDisplay()

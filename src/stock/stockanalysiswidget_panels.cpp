@@ -89,6 +89,8 @@ void StockAnalysisWidget::updateBasicInfo(const StockInfo &info)
                  QStringLiteral("color: #ff6b6b; font-weight: bold; font-size: %1pt;").arg(size));
     setPlainText(ui->industryLabel, info.industry, amber);
     setPlainText(ui->businessLabel, businessText(info.business), amber);
+    // The quarter is the server's text: shown as it is, never read as markup.
+    ui->netProfitLabel->setTextFormat(Qt::PlainText);
     ui->netProfitLabel->setText(netProfitCaption(info.reportQuarter));
 
     const int width = badgeWidth();

@@ -11,9 +11,11 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
 namespace stockdialogtest {
@@ -85,6 +87,33 @@ inline void setManualEdit(bool on)
     QSettings file(ConfigManager::instance()->fileName(), QSettings::IniFormat);
     file.setValue(QStringLiteral("DynamicAnalysis/EnableManualEdit"), on);
     file.sync();
+}
+
+// The longest time in milliseconds the event loop went without serving a 5 ms timer while
+// work ran and then until done held (or timeoutMs passed): what a user would feel as a freeze.
+struct LoopPause {
+    qint64 longestMs = 0;
+    qint64 totalMs = 0;
+    bool done = false;
+};
+inline LoopPause measureLoop(const std::function<void()> &work, const std::function<bool()> &done,
+                             int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    qint64 previous = 0;
+    LoopPause result;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        result.longestMs = std::max(result.longestMs, clock.elapsed() - previous);
+        previous = clock.elapsed();
+    });
+    clock.start();
+    tick.start(5);
+    work();
+    result.done = testsupport::waitFor(done, timeoutMs);
+    result.totalMs = clock.elapsed();
+    result.longestMs = std::max(result.longestMs, result.totalMs - previous);
+    return result;
 }
 
 inline QJsonObject bodyOf(const RecordedRequest &r)

@@ -439,6 +439,54 @@ private slots:
         QCOMPARE(ConfigManager::instance()->getAutoRefresh(), true);
     }
 
+    // A fetch that fails at start-up leaves the page off, the box saying so, and the stored wish
+    // for the next sign-in of the same run, which switches it on.
+    void failedStartUpFetchResumesAtTheNextSignIn()
+    {
+        forgetOffsets();
+        server.scriptReply("GET", kConfig, {503, R"({"success":false,"error":"维护中"})"});
+        ConfigManager::instance()->setAutoRefresh(true);
+        makePage();
+        AuthManager auth;
+        page->setAuthManager(&auth);
+        emit auth.authStatusChanged(Authenticated);
+        QVERIFY(testsupport::waitFor([&] { return status(*page).startsWith(QStringLiteral("加载配置失败")); }));
+        auto *box = child<QCheckBox>(*page, "autoRefreshCheckBox");
+        QVERIFY(!box->isChecked());
+        QVERIFY(!pagePolls());
+        QCOMPARE(ConfigManager::instance()->getAutoRefresh(), true);
+
+        server.scriptReply("GET", kConfig, configReply("1a2b"));
+        emit auth.authStatusChanged(Authenticated);
+        QVERIFY(box->isChecked()); // switching on: the box says so while the configuration comes
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("没有可查询的股票"); }));
+        QVERIFY(box->isChecked());
+        QVERIFY(pagePolls());
+        QCOMPARE(server.requestsTo(kConfig).size(), size_t(2));
+        // Taken up once: a further sign-in while it runs asks nothing more.
+        emit auth.authStatusChanged(Authenticated);
+        QTest::qWait(50);
+        QCOMPARE(server.requestsTo(kConfig).size(), size_t(2));
+        QVERIFY(answerer->seen().isEmpty());
+        page->setAuthManager(nullptr);
+    }
+
+    // Unchecking before the sign-in is the user's decision: nothing resumes.
+    void uncheckedWishDoesNotResume()
+    {
+        ConfigManager::instance()->setAutoRefresh(true);
+        makePage();
+        check(false);
+        AuthManager auth;
+        page->setAuthManager(&auth);
+        emit auth.authStatusChanged(Authenticated);
+        QTest::qWait(50);
+        QVERIFY(!pagePolls());
+        QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
+        QCOMPARE(ConfigManager::instance()->getAutoRefresh(), false);
+        page->setAuthManager(nullptr);
+    }
+
     void settingsButtonOpensTheLinkageSettings()
     {
         makePage();
@@ -636,6 +684,13 @@ private slots:
 private:
     void makePage() { page = std::make_unique<StockAnalysisWidget>(fakes->processes, fakes->windows); }
     void check(bool on) { child<QCheckBox>(*page, "autoRefreshCheckBox")->setChecked(on); }
+    bool pagePolls()
+    {
+        for (QTimer *timer : page->findChildren<QTimer *>())
+            if (timer->isActive() && timer->interval() == 1000)
+                return true;
+        return false;
+    }
     // The running one-second poll timer of the page.
     QTimer *pollTimer()
     {

@@ -245,6 +245,38 @@ private slots:
         QCOMPARE(button("blacklistButton")->text(), QStringLiteral("黑"));
     }
 
+    // A new stock puts the button back as the page built it, with its readable hover text.
+    void blacklistButtonKeepsItsLook()
+    {
+        const QString built = button("blacklistButton")->styleSheet();
+        QVERIFY(built.contains(QStringLiteral("QPushButton:hover { background-color: #e8f4f8; border-color: #3498db; color: #2c3e50; }")));
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        QCOMPARE(button("blacklistButton")->text(), QStringLiteral("黑"));
+        QCOMPARE(button("blacklistButton")->styleSheet(), built);
+    }
+
+    // The dialogs go while the page is still whole: their handlers write its members.
+    void dialogsGoBeforeThePage()
+    {
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        button("themeButton")->click();
+        QVERIFY(testsupport::waitFor([&] { return rig.page->findChild<ThemeStocksDialog *>(); }, 3000));
+        button("searchStockButton")->click();
+        QVERIFY(testsupport::waitFor([&] { return rig.page->findChild<DynamicAnalysisDialog *>(); }, 3000));
+        QObject *page = rig.page.get();
+        QStringList goneWhileWhole;
+        for (QObject *dialog : {static_cast<QObject *>(rig.page->findChild<ThemeStocksDialog *>()),
+                                static_cast<QObject *>(rig.page->findChild<DynamicAnalysisDialog *>())})
+            connect(dialog, &QObject::destroyed, [&goneWhileWhole, page](QObject *gone) {
+                // Once the page's own destructor has run, it is a plain QWidget.
+                if (qobject_cast<StockAnalysisWidget *>(page))
+                    goneWhileWhole << QString::fromLatin1(gone->metaObject()->className());
+            });
+        rig.page.reset();
+        QCOMPARE(goneWhileWhole.size(), 2);
+    }
+
     void themeToggle()
     {
         rig.page->onThemeButtonClicked();

@@ -140,6 +140,47 @@ private slots:
     }
 
     // The preset belongs to the settings dialog: closing the page must not undo a change made there.
+    // A reply with thousands of themes shows a bounded number of cards and tags and says how
+    // many it left out, without freezing the window.
+    void longListIsCapped_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("tags");
+        QTest::addColumn<QStringList>("omitted");
+        QTest::newRow("a usual list") << 12 << 12 << 12 << QStringList();
+        QTest::newRow("just at the bound") << 100 << 100 << 60 << QStringList{QStringLiteral("另有 40 个题材未列出")};
+        QTest::newRow("over the bound") << 150 << 100 << 60
+                                        << QStringList{QStringLiteral("另有 90 个题材未列出"),
+                                                       QStringLiteral("另有 50 个主题未显示")};
+    }
+    void longListIsCapped()
+    {
+        QFETCH(int, count);
+        QFETCH(int, cards);
+        QFETCH(int, tags);
+        QFETCH(QStringList, omitted);
+        QList<ThemeStockInfo> themes;
+        for (int i = 0; i < count; ++i)
+            themes << theme(QStringLiteral("板块%1").arg(i), QStringLiteral("描述%1").arg(i));
+        ThemeStocksDialog d(QStringLiteral("600519"), QStringLiteral("贵州茅台"), 1);
+        d.show();
+        bool fitted = false;
+        const LoopPause pause = measureLoop(
+            [&] {
+                d.setThemes(themes);
+                QTimer::singleShot(0, &d, [&] { fitted = true; });
+            },
+            [&] { return fitted; });
+        QVERIFY(pause.done);
+        qInfo("%d themes: longest pause %lld ms, %lld ms in all", count, pause.longestMs, pause.totalMs);
+        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
+        QCOMPARE(cardCount(d), cards);
+        QCOMPARE(texts(d, "tagLabel").size(), tags);
+        QCOMPARE(texts(d, "omittedLabel"), omitted);
+        QCOMPARE(texts(d, "sectorNameLabel").last(), QStringLiteral("板块%1").arg(cards - 1));
+    }
+
     void destructionKeepsPresetOfSettings()
     {
         ConfigManager *cm = ConfigManager::instance();
