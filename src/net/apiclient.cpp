@@ -1,6 +1,7 @@
 #include "apiclient.h"
 
 #include "app/configmanager.h"
+#include "net/reportingscope.h"
 #include "net/requestkit.h"
 
 #include <QFutureInterface>
@@ -309,6 +310,7 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
     else
         reply = m_networkManager->get(request);
     if (!reply) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         m_failedRequestType = requestType;
         emit networkError(QStringLiteral("无法创建网络请求"));
         return 0;
@@ -332,28 +334,6 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
 }
 
 // --- replies ---
-
-namespace {
-
-// Names the request being reported for the length of one handler.
-class Reporting {
-public:
-    Reporting(quint64 &slot, quint64 id)
-        : m_slot(slot)
-        , m_saved(slot)
-    {
-        m_slot = id;
-    }
-    ~Reporting() { m_slot = m_saved; }
-    Reporting(const Reporting &) = delete;
-    Reporting &operator=(const Reporting &) = delete;
-
-private:
-    quint64 &m_slot;
-    quint64 m_saved;
-};
-
-} // namespace
 
 void ApiClient::watchSize(QNetworkReply *reply, qint64 received, qint64 total)
 {
@@ -380,7 +360,7 @@ void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType)
 {
     const Pending pending = m_pending.take(reply);
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
     m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
@@ -467,7 +447,7 @@ void ApiClient::handleNetworkReply()
     if (status >= 400)
         return;
     m_consecutiveFailures = 0;
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
 
     const QString &type = pending.requestType;
     const QByteArray body = reply->readAll();
@@ -550,7 +530,7 @@ void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
 
 void ApiClient::answerList(const Pending &pending, const ReadList &read)
 {
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
     const QString &type = pending.requestType;
     m_failedRequestType = type;
     if (!read.parseError.isEmpty()) {

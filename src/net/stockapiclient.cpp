@@ -1,6 +1,7 @@
 #include "stockapiclient.h"
 
 #include "app/configmanager.h"
+#include "net/reportingscope.h"
 #include "net/requestkit.h"
 #include "net/stockapiconfig.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 const char kRequestType[] = "requestType";
+const char kRequestId[] = "requestId";
 
 // Arguments go into paths and queries percent-encoded, so "#", "&", "/" or "?" in a code
 // stay part of the value instead of changing the request.
@@ -61,60 +63,60 @@ StockApiClient::~StockApiClient()
     requestkit::dropReplies(m_networkManager->findChildren<QNetworkReply *>(), this);
 }
 
-void StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
+quint64 StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
 {
     QString path = "/stockhelper/stock/comprehensive?code=" + enc(stockCode);
     if (!date.isEmpty())
         path += "&date=" + enc(date);
-    send("GET", path, "comprehensiveInfo");
+    return send("GET", path, "comprehensiveInfo");
 }
 
-void StockApiClient::getLimitUpDetailInfo(const QString &stockCode, const QString &date)
+quint64 StockApiClient::getLimitUpDetailInfo(const QString &stockCode, const QString &date)
 {
     QString path = "/stockhelper/limit_up_stock?code=" + enc(stockCode);
     if (!date.isEmpty())
         path += "&date=" + enc(date);
-    send("GET", path, "limitUpDetailInfo");
+    return send("GET", path, "limitUpDetailInfo");
 }
 
-void StockApiClient::getDynamicAnalysis(const QString &stockCode, const QString &tradeDate)
+quint64 StockApiClient::getDynamicAnalysis(const QString &stockCode, const QString &tradeDate)
 {
     QString path = "/newsapi/dynamic_analysis?stock_code=" + enc(stockCode);
     if (!tradeDate.isEmpty())
         path += "&trade_date=" + enc(tradeDate);
-    send("GET", path, "dynamicAnalysis");
+    return send("GET", path, "dynamicAnalysis");
 }
 
-void StockApiClient::saveDynamicAnalysis(const DynamicAnalysisRecord &record)
+quint64 StockApiClient::saveDynamicAnalysis(const DynamicAnalysisRecord &record)
 {
-    send("POST", "/newsapi/dynamic_analysis/save", "dynamicAnalysisSave",
+    return send("POST", "/newsapi/dynamic_analysis/save", "dynamicAnalysisSave",
          QJsonDocument(stockjson::dynamicAnalysisToJson(record)).toJson(QJsonDocument::Compact));
 }
 
-void StockApiClient::getMarketStatistics(const QString &date)
+quint64 StockApiClient::getMarketStatistics(const QString &date)
 {
     QString path = "/stockhelper/market/statistics";
     if (!date.isEmpty())
         path += "?date=" + enc(date);
-    send("GET", path, "marketStatistics");
+    return send("GET", path, "marketStatistics");
 }
 
-void StockApiClient::getThemeStocks(const QString &stockCode)
+quint64 StockApiClient::getThemeStocks(const QString &stockCode)
 {
-    send("GET", "/stockhelper/theme_stocks?code=" + enc(stockCode), "themeStocks");
+    return send("GET", "/stockhelper/theme_stocks?code=" + enc(stockCode), "themeStocks");
 }
 
-void StockApiClient::getSoftwareList()
+quint64 StockApiClient::getSoftwareList()
 {
-    send("GET", "/stockhelper/software_list", "softwareList");
+    return send("GET", "/stockhelper/software_list", "softwareList");
 }
 
-void StockApiClient::loadConfig()
+quint64 StockApiClient::loadConfig()
 {
-    send("GET", "/stockhelper/config", "configLoad");
+    return send("GET", "/stockhelper/config", "configLoad");
 }
 
-void StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
+quint64 StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
                                 const QString &tdxOffsetAddr, const QString &thsOffsetAddr)
 {
     const QJsonObject body{{"current_software", currentSoftware},
@@ -122,26 +124,26 @@ void StockApiClient::saveConfig(const QString &currentSoftware, const QString &t
                            {"ths_version", thsVersion},
                            {"tdx_offset_addr", tdxOffsetAddr},
                            {"ths_offset_addr", thsOffsetAddr}};
-    send("POST", "/stockhelper/config", "configSave", QJsonDocument(body).toJson(QJsonDocument::Indented));
+    return send("POST", "/stockhelper/config", "configSave", QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
-void StockApiClient::checkBlacklist(const QString &stockCode)
+quint64 StockApiClient::checkBlacklist(const QString &stockCode)
 {
-    send("GET", "/stockhelper/blacklist/check/" + enc(stockCode), "checkBlacklist");
+    return send("GET", "/stockhelper/blacklist/check/" + enc(stockCode), "checkBlacklist");
 }
 
-void StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
+quint64 StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
                                     const QString &customReason)
 {
     QJsonObject body{{"stock_code", stockCode}, {"stock_name", stockName}, {"reason_type", reasonType}};
     if (!customReason.isEmpty())
         body.insert("custom_reason", customReason);
-    send("POST", "/stockhelper/blacklist", "addToBlacklist", QJsonDocument(body).toJson(QJsonDocument::Indented));
+    return send("POST", "/stockhelper/blacklist", "addToBlacklist", QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
-void StockApiClient::removeFromBlacklist(const QString &stockCode)
+quint64 StockApiClient::removeFromBlacklist(const QString &stockCode)
 {
-    send("DELETE", "/stockhelper/blacklist/" + enc(stockCode), "removeFromBlacklist");
+    return send("DELETE", "/stockhelper/blacklist/" + enc(stockCode), "removeFromBlacklist");
 }
 
 QNetworkRequest StockApiClient::createRequest(const QString &path) const
@@ -161,7 +163,7 @@ QNetworkRequest StockApiClient::createRequest(const QString &path) const
     return request;
 }
 
-void StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
+quint64 StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
                           const QByteArray &body)
 {
     // Only the note save and the configuration load name themselves when no request could be made.
@@ -169,8 +171,9 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     const QString unsentType = named ? requestType : QString();
     const QNetworkRequest request = createRequest(path);
     if (request.url().isEmpty()) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
-        return;
+        return 0;
     }
     QNetworkReply *reply = nullptr;
     if (method == "GET")
@@ -180,14 +183,18 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     else
         reply = m_networkManager->deleteResource(request);
     if (!reply) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
-        return;
+        return 0;
     }
+    const quint64 id = ++m_nextId;
     reply->setProperty(kRequestType, requestType);
+    reply->setProperty(kRequestId, id);
     connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
 
     if (m_timeoutMs > 0)
         requestkit::abortAfter(reply, m_timeoutMs);
+    return id;
 }
 
 void StockApiClient::onNetworkReplyFinished()
@@ -198,6 +205,7 @@ void StockApiClient::onNetworkReplyFinished()
     // Deleted later whatever happens below, also when a handler deletes this client.
     reply->deleteLater();
     const QString type = reply->property(kRequestType).toString();
+    const ReportingScope reporting(this, m_reportingId, reply->property(kRequestId).toULongLong());
     if (requestkit::timedOut(reply)) {
         emit queryError(QStringLiteral("请求超时"), type);
         return;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 
 using stocktest::Recorder;
@@ -572,6 +573,50 @@ private slots:
         QCOMPARE(rec.events, (QStringList{"themeStocksReceived(1)", "marketStatisticsReceived(2)", "comprehensiveInfoReceived(300750)"}));
         QCOMPARE(rec.market.riseCount, 1);
         QCOMPARE(rec.themes[0].sectorName, QString("锂电池"));
+    }
+
+    // Every answer and every failure names the request it belongs to, whatever order the
+    // replies come in; a request sent from inside a handler does not change the name the
+    // handler reads, and outside of the signals no request is named.
+    void answersAndFailuresNameTheirRequest()
+    {
+        ScriptedReply comp{200, R"({"success":true,"data":{"basic_info":{"stock_code":"300750"}}})"};
+        comp.delayMs = 400;
+        ScriptedReply failed{500, R"({"error":"维护中"})"};
+        failed.delayMs = 200;
+        ScriptedReply silent;
+        silent.noAnswer = true;
+        server.scriptReply("GET", "/stockhelper/stock/comprehensive", comp);
+        server.scriptReply("GET", "/stockhelper/market/statistics", failed);
+        server.scriptReply("GET", "/stockhelper/theme_stocks", {200, R"({"success":true,"data":[{"sector_name":"锂电池"}]})"});
+        server.scriptReply("GET", "/stockhelper/config", silent);
+        server.scriptReply("POST", "/stockhelper/config", {200, R"({"success":false,"error":"拒绝"})", "application/json", 100});
+        StockApiClient client;
+        client.setRequestTimeout(700);
+        Recorder rec(&client);
+        quint64 inner = 0;
+        quint64 outerAfterInner = 0;
+        connect(&client, &StockApiClient::comprehensiveInfoReceived, this, [&] {
+            inner = client.getSoftwareList();
+            outerAfterInner = client.requestId();
+        });
+        const quint64 comprehensive = client.getComprehensiveInfo("300750");
+        const quint64 market = client.getMarketStatistics();
+        const quint64 themes = client.getThemeStocks("300750");
+        const quint64 load = client.loadConfig();
+        const quint64 save = client.saveConfig("tdx", "V7.65", "9.30.72", "1D6C2A0", "0217A4C8");
+        const QList<quint64> sent{comprehensive, market, themes, load, save};
+        QCOMPARE(QSet<quint64>(sent.begin(), sent.end()).size(), sent.size());
+        QVERIFY(!sent.contains(0));
+        QVERIFY(rec.wait(7, 3000));
+        const QStringList expected{"themeStocksReceived(1)", "queryError(拒绝|)", "stockHelperConfigSaved(0)",
+                                   "queryError(维护中|marketStatistics)", "comprehensiveInfoReceived(300750)",
+                                   "softwareListReceived(*)", "queryError(请求超时|configLoad)"};
+        QVERIFY2(stocktest::matches(rec.events, expected), qPrintable(rec.events.join(" ; ")));
+        QCOMPARE(rec.ids, (QList<quint64>{themes, save, save, market, comprehensive, inner, load}));
+        QVERIFY(inner != 0 && !sent.contains(inner));
+        QCOMPARE(outerAfterInner, comprehensive);
+        QCOMPARE(client.requestId(), quint64(0));
     }
 
     void deletedClientEmitsNothingMore()
