@@ -243,7 +243,7 @@ void StockAnalysisWidget::onAutoRefreshToggled(bool enabled)
         connect(stockApiClient, &StockApiClient::stockHelperConfigReceived, this, &StockAnalysisWidget::onConfigLoaded);
     configFailedConnection =
         connect(stockApiClient, &StockApiClient::queryError, this, &StockAnalysisWidget::onConfigLoadFailed);
-    stockApiClient->loadConfig();
+    ask(configRequest, QString(), [this] { return stockApiClient->loadConfig(); });
 }
 
 void StockAnalysisWidget::endConfigWait()
@@ -255,6 +255,10 @@ void StockAnalysisWidget::endConfigWait()
 
 void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 {
+    // Only the fetch of this wait ends it: another client user's configuration is not ours.
+    if (!isReplyOf(configRequest))
+        return;
+    configRequest = PendingRequest();
     StockApiConfig *stockConfig = StockApiConfig::instance();
     // A program the server knows no offset for keeps the one tested here meanwhile.
     const QString tdxOffset = config.value(QStringLiteral("tdx_offset_addr")).toString();
@@ -287,8 +291,9 @@ void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString &requestType)
 {
     // Only the configuration request ends the wait; the page's other requests may fail meanwhile.
-    if (requestType != QLatin1String("configLoad"))
+    if (isFromClient() ? !isReplyOf(configRequest) : requestType != QLatin1String("configLoad"))
         return;
+    configRequest = PendingRequest();
     endConfigWait();
     if (startupResume) {
         // Not the user's doing: no box at start-up, and the stored wish stays for the next sign-in.
@@ -429,6 +434,8 @@ void StockAnalysisWidget::onStockCodeChanged()
     if (stockrules::isQueriedCode(code)) {
         queryComprehensiveInfo(code);
     } else {
+        // No query for this one: an earlier stock's answer or failure has nothing to say.
+        comprehensiveRequest = PendingRequest();
         resetDisplay();
         currentStockName = code;
         updateStockNameLabel(code);
@@ -439,20 +446,82 @@ void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
 {
     requestedCode = code;
     latestQueryAnswered = false;
-    stockApiClient->getComprehensiveInfo(code, QString());
+    ask(comprehensiveRequest, code, [this, code] { return stockApiClient->getComprehensiveInfo(code, QString()); });
+}
+
+// Requests by road.
+
+quint64 StockAnalysisWidget::ask(PendingRequest &road, const QString &code, const std::function<quint64()> &send)
+{
+    road = PendingRequest{0, code};
+    // A request that cannot be sent fails inside the call, naming no id: it is this road's.
+    PendingRequest *outer = sendingRoad;
+    sendingRoad = &road;
+    const quint64 id = send();
+    sendingRoad = outer;
+    if (id != 0 && road.code == code)
+        road.id = id;
+    return id;
+}
+
+bool StockAnalysisWidget::isFromClient() const
+{
+    return stockApiClient && sender() == stockApiClient;
+}
+
+// A direct call of a slot (not the client's signal) stands for the road's latest request.
+bool StockAnalysisWidget::isReplyOf(const PendingRequest &road) const
+{
+    if (!isFromClient())
+        return true;
+    const quint64 id = stockApiClient->requestId();
+    return id != 0 ? id == road.id : sendingRoad == &road;
+}
+
+StockAnalysisWidget::PendingRequest *StockAnalysisWidget::failedRoad(const QString &requestType)
+{
+    PendingRequest *const roads[] = {&comprehensiveRequest, &limitUpDetailRequest, &themeRequest, &noteRequest,
+                                     &blacklistCheckRequest, &blacklistChangeRequest, &configRequest};
+    if (isFromClient()) {
+        for (PendingRequest *road : roads)
+            if (isReplyOf(*road))
+                return road;
+        return nullptr; // superseded, or asked by someone else on this client
+    }
+    if (stockrules::isComprehensiveRequest(requestType))
+        return latestQueryAnswered ? nullptr : &comprehensiveRequest;
+    const std::pair<const char *, PendingRequest *> byType[] = {
+        {"limitUpDetailInfo", &limitUpDetailRequest}, {"themeStocks", &themeRequest},
+        {"dynamicAnalysis", &noteRequest},            {"checkBlacklist", &blacklistCheckRequest},
+        {"addToBlacklist", &blacklistChangeRequest},  {"removeFromBlacklist", &blacklistChangeRequest},
+        {"configLoad", &configRequest}};
+    for (const auto &[type, road] : byType)
+        if (requestType == QLatin1String(type))
+            return road;
+    return nullptr;
 }
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
-    QString code = stockrules::answerCode(info.basicInfo.stockCode);
-    if (code.isEmpty())
-        code = stockrules::answerCode(info.limitStats.stockCode);
+    if (!isReplyOf(comprehensiveRequest))
+        return; // a superseded query
+    const bool fromClient = isFromClient();
+    if (fromClient)
+        comprehensiveRequest.id = 0;
+    QString named = info.basicInfo.stockCode;
+    if (stockrules::answerCode(named).isEmpty())
+        named = info.limitStats.stockCode;
     // An answer that names no stock can only be taken as the one of the latest query.
-    if (code.isEmpty() && !latestQueryAnswered)
-        code = requestedCode;
-    // A late answer for a stock no longer on screen must not bring it back.
-    if (code.isEmpty() || code != currentStockCode || code != requestedCode)
+    if (stockrules::answerCode(named).isEmpty() && (fromClient || !latestQueryAnswered))
+        named = requestedCode;
+    // A late answer for a stock no longer on screen must not bring it back; one naming
+    // another stock than asked is no answer to the query.
+    if (!stockrules::sameStock(named, currentStockCode) || requestedCode != currentStockCode) {
+        if (fromClient && requestedCode == currentStockCode)
+            ui->statusLabel->setText(stockrules::foreignReplyStatus(QStringLiteral("综合信息查询"), named));
         return;
+    }
+    const QString code = currentStockCode;
     latestQueryAnswered = true;
     // The panels take the code on screen as the answer's: a code with its market ("sh600519")
     // would make the next tick see a change.
@@ -467,15 +536,45 @@ void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo inf
 
 void StockAnalysisWidget::onQueryError(const QString &error, const QString &requestType)
 {
-    // The latest query was answered: this failure belongs to an older one.
-    if (stockrules::isComprehensiveRequest(requestType) && latestQueryAnswered)
-        return;
+    // A failure of a superseded request, or of one the page did not make, says nothing here.
+    PendingRequest *road = failedRoad(requestType);
     // The configuration load reports to its own wait; one that ended has nothing to say.
-    if (requestType == QLatin1String("configLoad"))
+    if (!road || road == &configRequest)
         return;
-    if (requestType == QLatin1String("limitUpDetailInfo"))
+    onRoadFailed(road, error, requestType);
+}
+
+void StockAnalysisWidget::onRoadFailed(PendingRequest *road, const QString &error, const QString &requestType)
+{
+    const PendingRequest failed = *road;
+    *road = PendingRequest();
+    if (road == &blacklistChangeRequest) {
+        const bool add = requestType == QLatin1String("addToBlacklist");
+        setBlacklistStatus(add ? QStringLiteral("添加黑名单失败") : QStringLiteral("移除黑名单失败"), "#e74c3c");
+        tellOnPage(QMessageBox::Warning, QStringLiteral("失败"), error);
+        return;
+    }
+    // The request's own type decides the text: a request that could not be sent names none.
+    QString type;
+    if (road == &comprehensiveRequest) {
+        // "No data" of a stock that has left the screen must not empty the panels of this one.
+        if (failed.code != currentStockCode && isFromClient())
+            return;
+        type = QStringLiteral("comprehensiveInfo");
+    } else if (road == &limitUpDetailRequest) {
         noteLimitUpDetailFailure(error);
-    const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
+        type = QStringLiteral("limitUpDetailInfo");
+    } else if (road == &themeRequest) {
+        themeShowPending = false;
+        type = QStringLiteral("themeStocks");
+    } else if (road == &noteRequest) {
+        dynamicShowPending = false;
+        type = QStringLiteral("dynamicAnalysis");
+    } else if (road == &blacklistCheckRequest) {
+        userInitiatedBlacklistCheck = false;
+        type = QStringLiteral("checkBlacklist");
+    }
+    const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, type, currentStockCode);
     if (outcome.resetPanels)
         resetDisplay();
     ui->statusLabel->setText(outcome.status);

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class AuthManager;
 class DynamicAnalysisDialog;
 class ProcessUtils;
@@ -203,10 +205,8 @@ private:
     void tellOnPage(int icon, const QString &title, const QString &text);
 
     // Theme and abnormal-move dialogs (stockanalysiswidget_dialogs.cpp).
-    void watchExtraFailures();
-    void onExtraRequestFailed(const QString &error, const QString &requestType);
-    void askThemeStocks();
-    void askDynamicAnalysis();
+    void askThemeStocks(const QString &code);
+    void askDynamicAnalysis(const QString &code);
 
     // Badge styles (stockanalysiswidget_fonts.cpp).
     void initBadgeStyles();
@@ -277,7 +277,27 @@ private:
     QWidget *blacklistPrompt = nullptr;  // the reason dialog or the removal question, while open
     bool themeShowPending = false;       // a press asked to show the themes; the answer is due
     bool dynamicShowPending = false;     // the same for the abnormal-move note
-    QMetaObject::Connection extraFailureConnection;
     QMetaObject::Connection configReceivedConnection;
     QMetaObject::Connection configFailedConnection;
+
+    // The page's requests by road (stockanalysiswidget.cpp): each road keeps its latest request,
+    // and a reply or failure is taken only when the client names that request in its signal.
+    struct PendingRequest {
+        quint64 id = 0;
+        QString code; // the stock it asks about
+    };
+    quint64 ask(PendingRequest &road, const QString &code, const std::function<quint64()> &send);
+    bool isReplyOf(const PendingRequest &road) const;
+    bool isFromClient() const;
+    bool isAboutShownStock(PendingRequest &road, const QString &namedCode, bool &pressWaiting, const QString &what);
+    PendingRequest *failedRoad(const QString &requestType);
+    void onRoadFailed(PendingRequest *road, const QString &error, const QString &requestType);
+    PendingRequest comprehensiveRequest;
+    PendingRequest limitUpDetailRequest;
+    PendingRequest themeRequest;
+    PendingRequest noteRequest;
+    PendingRequest blacklistCheckRequest;
+    PendingRequest blacklistChangeRequest;
+    PendingRequest configRequest;
+    PendingRequest *sendingRoad = nullptr; // the road whose request is being sent right now
 };

@@ -65,9 +65,9 @@ void StockAnalysisWidget::applyLook(QLabel *label, const Look &look)
 void StockAnalysisWidget::refreshOpenStockDialogs(const QString &code)
 {
     if (themeStocksDialog && themeStocksDialog->isVisible())
-        stockApiClient->getThemeStocks(code);
+        askThemeStocks(code);
     if (dynamicAnalysisDialog && dynamicAnalysisDialog->isVisible())
-        stockApiClient->getDynamicAnalysis(code, QString());
+        askDynamicAnalysis(code);
 }
 
 void StockAnalysisWidget::updateStockNameLabel(const QString &code)
@@ -103,7 +103,9 @@ void StockAnalysisWidget::updateBasicInfo(const StockInfo &info)
     currentStockCode = info.stockCode;
 
     if (authManager && authManager->isAuthenticated())
-        stockApiClient->checkBlacklist(info.stockCode);
+        ask(blacklistCheckRequest, info.stockCode, [this, code = info.stockCode] {
+            return stockApiClient->checkBlacklist(code);
+        });
 
     if (speechManager && shouldSpeakName(info.stockCode, lastDisplayedCode, info.stockName,
                                          ConfigManager::instance()->getEnableSepakStock()))

@@ -82,7 +82,9 @@ bool StockAnalysisWidget::askLimitUpDetail()
         return false;
     askedLimitUpDetails.insert(key, kNeverAgain);
     limitUpDetailInFlight = key;
-    stockApiClient->getLimitUpDetailInfo(currentStockCode, limitUpTradeDate);
+    ask(limitUpDetailRequest, currentStockCode, [this, code = currentStockCode, date = limitUpTradeDate] {
+        return stockApiClient->getLimitUpDetailInfo(code, date);
+    });
     return true;
 }
 
@@ -146,6 +148,9 @@ void StockAnalysisWidget::hideLimitUpPopup()
 
 void StockAnalysisWidget::onLimitUpDetailInfoReceived(LimitUpDetailInfo info)
 {
+    if (!isReplyOf(limitUpDetailRequest))
+        return; // a superseded query
+    limitUpDetailRequest = PendingRequest();
     limitUpDetailInFlight.clear();
     if (!stockrules::sameStock(info.stockCode, currentStockCode))
         return;

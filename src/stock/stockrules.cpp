@@ -108,6 +108,14 @@ bool isDetailAnswer(const QString &error)
     return error.contains(QLatin1String("NOT FOUND"));
 }
 
+QString foreignReplyStatus(const QString &what, const QString &namedCode)
+{
+    QString status = what + QStringLiteral(": 回复不属于当前股票");
+    if (!namedCode.isEmpty())
+        status += QStringLiteral(" (%1)").arg(cutText(namedCode, 20));
+    return status;
+}
+
 QString cutText(const QString &text, int maxChars)
 {
     return text.size() > maxChars ? text.left(maxChars) + QStringLiteral("...") : text;

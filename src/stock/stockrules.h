@@ -52,6 +52,10 @@ bool isComprehensiveRequest(const QString &requestType);
 // connection, a time-out, a server error).
 bool isDetailAnswer(const QString &error);
 
+// The status when a reply of the page's request is not about the stock on screen: what names
+// the request ("主题信息查询"), namedCode is the code the reply named ("" for none).
+QString foreignReplyStatus(const QString &what, const QString &namedCode);
+
 // text, or its first maxChars characters followed by "..." when it is longer.
 QString cutText(const QString &text, int maxChars);
 

@@ -16,8 +16,8 @@
 namespace {
 
 // A stock has a few dozen themes; a reply with thousands must not build a widget for each.
-constexpr int kMaxThemeCards = 100;
-constexpr int kMaxTags = 60;
+constexpr int kMaxThemeCards = 50;
+constexpr int kMaxTags = 40;
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {

@@ -370,8 +370,13 @@ private slots:
         server.scriptReply("GET", "/stockhelper/theme_stocks", {500, R"({"success":false,"error":"维护中"})"});
         makePage();
         check(true);
-        page->findChild<StockApiClient *>()->getThemeStocks("600519");
-        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("查询失败: 维护中"); }));
+        // A request the page did not make: its failure is nobody's on the page.
+        auto *client = page->findChild<StockApiClient *>();
+        QSignalSpy failures(client, &StockApiClient::queryError);
+        client->getThemeStocks("600519");
+        QVERIFY(failures.wait(3000));
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("维护中"));
+        QCOMPARE(status(*page), QStringLiteral("正在从服务器加载配置，请稍候..."));
         QVERIFY(child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("没有可查询的股票"); }));
         QVERIFY(answerer->seen().isEmpty());

@@ -149,10 +149,10 @@ private slots:
         QTest::addColumn<int>("tags");
         QTest::addColumn<QStringList>("omitted");
         QTest::newRow("a usual list") << 12 << 12 << 12 << QStringList();
-        QTest::newRow("just at the bound") << 100 << 100 << 60 << QStringList{QStringLiteral("另有 40 个题材未列出")};
-        QTest::newRow("over the bound") << 150 << 100 << 60
-                                        << QStringList{QStringLiteral("另有 90 个题材未列出"),
-                                                       QStringLiteral("另有 50 个主题未显示")};
+        QTest::newRow("just at the bound") << 50 << 50 << 40 << QStringList{QStringLiteral("另有 10 个题材未列出")};
+        QTest::newRow("over the bound") << 150 << 50 << 40
+                                        << QStringList{QStringLiteral("另有 110 个题材未列出"),
+                                                       QStringLiteral("另有 100 个主题未显示")};
     }
     void longListIsCapped()
     {
