@@ -70,6 +70,37 @@ private slots:
         setManualEdit(true);
     }
 
+
+    // A note of a million characters renders its first ones only, without freezing the window.
+    void longNoteIsCut_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("usual") << QStringLiteral("今日走势：上涨。1、订单。2、政策。");
+        QTest::newRow("a million numbered points") << QStringLiteral("1、").repeated(500000);
+        QTest::newRow("a million characters in one line") << QString(1000000, QChar(0x6DA8));
+    }
+    void longNoteIsCut()
+    {
+        QFETCH(QString, content);
+        DynamicAnalysisDialog d;
+        d.show();
+        DynamicAnalysisRecord n = note();
+        n.content = content;
+        bool fitted = false;
+        const LoopPause pause = measureLoop(
+            [&] {
+                d.setAnalysisData(n);
+                QTimer::singleShot(0, &d, [&] { fitted = true; });
+            },
+            [&] { return fitted; });
+        QVERIFY(pause.done);
+        qInfo("%lld characters: longest pause %lld ms, %lld ms in all", qint64(content.size()), pause.longestMs,
+              pause.totalMs);
+        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
+        const QString text = shown(d);
+        QVERIFY2(text.size() < 2 * 5000 + 200, qPrintable(QString::number(text.size())));
+        QCOMPARE(text.endsWith(QStringLiteral("...")), content.size() > 5000);
+    }
     void rendersServiceNote()
     {
         const QList<DynamicAnalysisRecord> notes = fetchNotes(QStringLiteral("300750"));

@@ -133,9 +133,11 @@ private slots:
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("lastShown");
-        QTest::newRow("numbered points") << QStringLiteral("1、").repeated(500000) << QStringLiteral("1、...");
+        QTest::newRow("numbered points") << QStringLiteral("1、").repeated(500000) << QStringLiteral(">...");
         QTest::newRow("one line") << QString(1000000, QLatin1Char('x')) << QStringLiteral("xxx...");
         // A character outside the basic plane is two units: never cut between them.
+        QTest::newRow("thousands of empty lines") << QStringLiteral("a") + QString(4999, QLatin1Char('\n'))
+                                                  << QStringLiteral(">...");
         QTest::newRow("pair at the cut") << QString(kMaxRenderedContent - 1, QLatin1Char('x')) + QString::fromUtf8("😀😀")
                                          << QStringLiteral("xxx...");
     }
@@ -150,6 +152,7 @@ private slots:
         QVERIFY2(html.size() < renderNote(whole, look()).size() + 200, qPrintable(QString::number(html.size())));
         QVERIFY2(html.contains(lastShown + QStringLiteral("</p>")), qPrintable(html.right(200)));
         QVERIFY(!html.contains(QChar(0xD83D)) || html.count(QChar(0xD83D)) == html.count(QChar(0xDE00)));
+        QVERIFY(html.count(QStringLiteral("<p ")) <= kMaxRenderedParagraphs + 5);
     }
 
     void headline_data()
