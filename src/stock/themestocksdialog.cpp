@@ -171,7 +171,8 @@ QWidget *ThemeStocksDialog::createHeaderCard(const QList<ThemeStockInfo> &themes
                                  .arg(nameColor)
                                  .arg(summarySize)
                                  .arg(summarySize + 6);
-    QStringList names = floatingdialogrules::distinctSectorNames(themes);
+    // The tags of the themes that get a card: a list of thousands costs no more than the cards.
+    QStringList names = floatingdialogrules::distinctSectorNames(themes.mid(0, kMaxThemeCards));
     const int omittedTags = std::max(0, int(names.size()) - kMaxTags);
     names = names.mid(0, kMaxTags);
     const QList<QStringList> rows = floatingdialogrules::tagRows(names, summarySize, cm->getThemeDialogWidth() - 60);

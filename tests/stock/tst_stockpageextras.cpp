@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -465,6 +466,53 @@ private slots:
         QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), QStringLiteral("宁德时代 300750"));
         QVERIFY(testsupport::waitFor([&] { return rig.status() == QStringLiteral("已更新 000858 综合信息"); }, 3000));
         QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), QStringLiteral("五粮液 000858"));
+    }
+
+    // A huge reply to a press is handled without freezing the window: measured from the press
+    // to the dialog fitted (or the failure said), against a usual reply.
+    void hugeRepliesKeepTheWindowGoing_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("count");
+        QTest::newRow("usual themes") << "/stockhelper/theme_stocks" << "themeButton" << 3;
+        QTest::newRow("usual note") << "/newsapi/dynamic_analysis" << "searchStockButton" << 30;
+        QTest::newRow("a million-character note") << "/newsapi/dynamic_analysis" << "searchStockButton" << 1000000;
+    }
+    void hugeRepliesKeepTheWindowGoing()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, pressed);
+        QFETCH(int, count);
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        const bool themes = pressed == QLatin1String("themeButton");
+        QJsonArray data;
+        if (themes) {
+            for (int i = 0; i < count; ++i)
+                data.append(QJsonObject{{"stock_code", "600519"}, {"sector_name", QStringLiteral("板块%1").arg(i)},
+                                        {"desc", QStringLiteral("描述%1").arg(i)}});
+        } else {
+            data.append(QJsonObject{{"stock_code", "600519"}, {"stock_name", "贵州茅台"}, {"title", "异动：放量"},
+                                    {"content", QStringLiteral("1、").repeated(count / 2)}});
+        }
+        const QByteArray body = QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
+        server.scriptReply("GET", route.toStdString(), {200, body.toStdString()});
+        const QString asking = themes ? QStringLiteral("正在查询主题信息...") : QStringLiteral("正在查询异动解析...");
+        bool fitted = false;
+        const stockdialogtest::LoopPause pause = stockdialogtest::measureLoop(
+            [&] { button(pressed.toLatin1().constData())->click(); },
+            [&] {
+                if (rig.status() == asking)
+                    return false;
+                if (!fitted)
+                    QTimer::singleShot(0, [&] { fitted = true; }); // after the dialog's own fitting
+                return fitted;
+            });
+        QVERIFY(pause.done);
+        qInfo("%d %s, %d bytes: longest pause %lld ms, %lld ms in all; status %s", count,
+              themes ? "themes" : "characters", int(body.size()), pause.longestMs, pause.totalMs,
+              qPrintable(rig.status()));
+        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
     }
 
     void noteToggle_data()

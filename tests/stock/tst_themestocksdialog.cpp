@@ -151,8 +151,11 @@ private slots:
         QTest::newRow("a usual list") << 12 << 12 << 12 << QStringList();
         QTest::newRow("just at the bound") << 50 << 50 << 40 << QStringList{QStringLiteral("另有 10 个题材未列出")};
         QTest::newRow("over the bound") << 150 << 50 << 40
-                                        << QStringList{QStringLiteral("另有 110 个题材未列出"),
+                                        << QStringList{QStringLiteral("另有 10 个题材未列出"),
                                                        QStringLiteral("另有 100 个主题未显示")};
+        QTest::newRow("30,000 themes") << 30000 << 50 << 40
+                                       << QStringList{QStringLiteral("另有 10 个题材未列出"),
+                                                      QStringLiteral("另有 29950 个主题未显示")};
     }
     void longListIsCapped()
     {
