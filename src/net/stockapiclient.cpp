@@ -4,6 +4,7 @@
 #include "net/reportingscope.h"
 #include "net/requestkit.h"
 #include "net/stockapiconfig.h"
+#include "net/textcutrules.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -25,10 +26,17 @@ QString enc(const QString &arg)
     return QString::fromLatin1(QUrl::toPercentEncoding(arg));
 }
 
+qint64 replyBound(const QString &requestType)
+{
+    const bool list = requestType == QLatin1String("themeStocks") || requestType == QLatin1String("dynamicAnalysis");
+    return list ? StockApiClient::kMaxListReplyBytes : StockApiClient::kMaxReplyBytes;
+}
+
 // On a failed reply the body's "error", else its "message", replaces the transport's text.
 QString bodyMessage(const QByteArray &body, const QString &fallback)
 {
-    if (body.isEmpty())
+    // No error page comes near the bound of a small answer; a larger one is not read here.
+    if (body.isEmpty() || body.size() > StockApiClient::kMaxReplyBytes)
         return fallback;
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
@@ -36,7 +44,7 @@ QString bodyMessage(const QByteArray &body, const QString &fallback)
         return fallback;
     const QJsonObject o = doc.object();
     for (const char *key : {"error", "message"}) {
-        const QString text = stockjson::readText(o.value(QLatin1String(key)));
+        const QString text = stockjson::readText(o.value(QLatin1String(key)), StockApiClient::kMaxMessageLength);
         if (!text.isEmpty())
             return text;
     }
@@ -191,11 +199,21 @@ quint64 StockApiClient::send(const QByteArray &method, const QString &path, cons
     reply->setProperty(kRequestType, requestType);
     reply->setProperty(kRequestId, id);
     connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
+    requestkit::limitSize(reply, replyBound(requestType));
 
     if (m_timeoutMs > 0)
         requestkit::abortAfter(reply, m_timeoutMs);
     return id;
 }
+
+// What a reply says, read off the GUI thread: the JSON's state and the records it carries.
+struct StockApiClient::Answer {
+    bool valid = false;
+    QString jsonError;
+    bool success = false;
+    QString error;
+    QVariant records;
+};
 
 void StockApiClient::onNetworkReplyFinished()
 {
@@ -205,9 +223,14 @@ void StockApiClient::onNetworkReplyFinished()
     // Deleted later whatever happens below, also when a handler deletes this client.
     reply->deleteLater();
     const QString type = reply->property(kRequestType).toString();
-    const ReportingScope reporting(this, m_reportingId, reply->property(kRequestId).toULongLong());
+    const quint64 id = reply->property(kRequestId).toULongLong();
+    const ReportingScope reporting(this, m_reportingId, id);
     if (requestkit::timedOut(reply)) {
         emit queryError(QStringLiteral("请求超时"), type);
+        return;
+    }
+    if (requestkit::tooLarge(reply)) {
+        emit queryError(requestkit::tooLargeText(replyBound(type)), type);
         return;
     }
     const QByteArray body = reply->readAll();
@@ -215,7 +238,12 @@ void StockApiClient::onNetworkReplyFinished()
         reportTransportError(reply, type, body);
         return;
     }
-    dispatch(type, body);
+    requestkit::readAway<Answer>(
+        this, [type, body] { return readAnswer(type, body); },
+        [this, type, id](const Answer &answer) {
+            const ReportingScope reporting(this, m_reportingId, id);
+            dispatch(type, answer);
+        });
 }
 
 void StockApiClient::reportTransportError(QNetworkReply *reply, const QString &requestType, const QByteArray &body)
@@ -232,16 +260,42 @@ void StockApiClient::reportTransportError(QNetworkReply *reply, const QString &r
     emit queryError(bodyMessage(body, message), requestType);
 }
 
-void StockApiClient::dispatch(const QString &type, const QByteArray &body)
+StockApiClient::Answer StockApiClient::readAnswer(const QString &type, const QByteArray &body)
 {
+    Answer a;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    const bool valid = parseError.error == QJsonParseError::NoError;
-    const QString jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
+    a.valid = parseError.error == QJsonParseError::NoError;
+    a.jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
     const QJsonObject root = doc.object();
-    const bool success = root.value("success") == QJsonValue(true);
-    const QString error = stockjson::readText(root.value("error"));
+    a.success = root.value("success") == QJsonValue(true);
+    a.error = stockjson::readText(root.value("error"), kMaxMessageLength);
     const QJsonValue data = root.value("data");
+    if (type == QLatin1String("comprehensiveInfo"))
+        a.records = QVariant::fromValue(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("limitUpDetailInfo"))
+        a.records = QVariant::fromValue(stockjson::limitUpDetailFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("dynamicAnalysis"))
+        a.records = QVariant::fromValue(stockjson::dynamicAnalysisListFromJson(data));
+    else if (type == QLatin1String("marketStatistics"))
+        a.records = QVariant::fromValue(stockjson::marketStatisticsFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("themeStocks"))
+        a.records = QVariant::fromValue(stockjson::themeStocksFromJson(data));
+    else if (type == QLatin1String("softwareList"))
+        a.records = QVariant::fromValue(stockjson::softwareListFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("configLoad") || type == QLatin1String("checkBlacklist"))
+        a.records = stockjson::objectOf(data);
+    else if (type == QLatin1String("addToBlacklist") || type == QLatin1String("removeFromBlacklist"))
+        a.records = textcut::cut(stockjson::blacklistMessage(root, a.success), kMaxMessageLength);
+    return a;
+}
+
+void StockApiClient::dispatch(const QString &type, const Answer &a)
+{
+    const bool valid = a.valid;
+    const bool success = a.success;
+    const QString &error = a.error;
+    const QString &jsonError = a.jsonError;
     // A handler may delete this client; no second signal goes out from a deleted one.
     const QPointer<StockApiClient> self(this);
 
@@ -256,15 +310,12 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
     };
 
     if (type == QLatin1String("comprehensiveInfo")) {
-        standard(QString(), jsonError, [&] {
-            emit comprehensiveInfoReceived(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
-        });
+        standard(QString(), jsonError, [&] { emit comprehensiveInfoReceived(a.records.value<ComprehensiveStockInfo>()); });
     } else if (type == QLatin1String("limitUpDetailInfo")) {
-        standard(type, jsonError, [&] {
-            emit limitUpDetailInfoReceived(stockjson::limitUpDetailFromJson(stockjson::objectOf(data)));
-        });
+        standard(type, jsonError, [&] { emit limitUpDetailInfoReceived(a.records.value<LimitUpDetailInfo>()); });
     } else if (type == QLatin1String("dynamicAnalysis")) {
-        standard(type, jsonError, [&] { emit dynamicAnalysisReceived(stockjson::dynamicAnalysisListFromJson(data)); });
+        standard(type, jsonError,
+                 [&] { emit dynamicAnalysisReceived(a.records.value<QList<DynamicAnalysisRecord>>()); });
     } else if (type == QLatin1String("dynamicAnalysisSave")) {
         if (!valid)
             emit dynamicAnalysisSaved(false, jsonError);
@@ -273,18 +324,15 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
         else
             emit dynamicAnalysisSaved(true, error.isEmpty() ? QStringLiteral("保存成功") : error);
     } else if (type == QLatin1String("marketStatistics")) {
-        standard(type, QStringLiteral("解析市场统计数据失败"), [&] {
-            emit marketStatisticsReceived(stockjson::marketStatisticsFromJson(stockjson::objectOf(data)));
-        });
+        standard(type, QStringLiteral("解析市场统计数据失败"),
+                 [&] { emit marketStatisticsReceived(a.records.value<MarketStatisticsData>()); });
     } else if (type == QLatin1String("themeStocks")) {
-        standard(type, jsonError, [&] { emit themeStocksReceived(stockjson::themeStocksFromJson(data)); });
+        standard(type, jsonError, [&] { emit themeStocksReceived(a.records.value<QList<ThemeStockInfo>>()); });
     } else if (type == QLatin1String("softwareList")) {
-        standard(QString(), jsonError, [&] {
-            emit softwareListReceived(stockjson::softwareListFromJson(stockjson::objectOf(data)));
-        });
+        standard(QString(), jsonError, [&] { emit softwareListReceived(a.records.value<SoftwareList>()); });
     } else if (type == QLatin1String("configLoad")) {
         // Every failure of the load names it: its waiter takes only its own.
-        standard(type, jsonError, [&] { emit stockHelperConfigReceived(stockjson::objectOf(data)); });
+        standard(type, jsonError, [&] { emit stockHelperConfigReceived(a.records.toJsonObject()); });
     } else if (type == QLatin1String("configSave")) {
         if (!valid) {
             emit queryError(jsonError, QString());
@@ -303,17 +351,11 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
             if (self)
                 emit checkBlacklistFinished(false, QJsonObject());
         } else {
-            emit checkBlacklistFinished(true, stockjson::objectOf(data));
+            emit checkBlacklistFinished(true, a.records.toJsonObject());
         }
     } else if (type == QLatin1String("addToBlacklist")) {
-        if (!valid)
-            emit addToBlacklistFinished(false, QStringLiteral("解析响应失败"));
-        else
-            emit addToBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+        emit addToBlacklistFinished(valid && success, valid ? a.records.toString() : QStringLiteral("解析响应失败"));
     } else if (type == QLatin1String("removeFromBlacklist")) {
-        if (!valid)
-            emit removeFromBlacklistFinished(false, QStringLiteral("解析响应失败"));
-        else
-            emit removeFromBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+        emit removeFromBlacklistFinished(valid && success, valid ? a.records.toString() : QStringLiteral("解析响应失败"));
     }
 }

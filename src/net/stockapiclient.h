@@ -20,6 +20,12 @@ class StockApiClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int DefaultTimeoutMs = 10000;
+    // Reply bounds, refused while downloading: a comprehensive, detail, statistics, blacklist
+    // or configuration answer is a few KB; a theme or note list may be long.
+    static constexpr qint64 kMaxReplyBytes = 256 * 1024;
+    static constexpr qint64 kMaxListReplyBytes = 4 * 1024 * 1024;
+    // A server's error or result message longer than this is cut.
+    static constexpr int kMaxMessageLength = 500;
 
     // Copies the device fields of StockApiConfig as they are now. The server address is taken
     // at each request: a page's client lives all day and must follow an address changed in the
@@ -78,7 +84,10 @@ private:
     QNetworkRequest createRequest(const QString &path) const;
     quint64 send(const QByteArray &method, const QString &path, const QString &requestType, const QByteArray &body = QByteArray());
     void reportTransportError(QNetworkReply *reply, const QString &requestType, const QByteArray &body);
-    void dispatch(const QString &requestType, const QByteArray &body);
+    // A reply is read off the GUI thread, then answered by its request type and id.
+    struct Answer;
+    static Answer readAnswer(const QString &requestType, const QByteArray &body);
+    void dispatch(const QString &requestType, const Answer &answer);
 
     QNetworkAccessManager *m_networkManager = nullptr;
     QString m_deviceId;
