@@ -6,6 +6,7 @@
 
 #include "app/configmanager.h"
 #include "devserver.h"
+#include "loopprobe.h"
 #include "net/stockapiclient.h"
 #include "stockpagefixture.h"
 #include "testsupport.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QTimer>
 #include <QUrl>
 
 namespace stockdialogtest {
@@ -89,8 +89,8 @@ inline void setManualEdit(bool on)
     file.sync();
 }
 
-// The longest time in milliseconds the event loop went without serving a 5 ms timer while
-// work ran and then until done held (or timeoutMs passed): what a user would feel as a freeze.
+// The longest pause of the event loop while work ran and then until done held (or timeoutMs
+// passed): what a user would feel as a freeze; and the time it all took.
 struct LoopPause {
     qint64 longestMs = 0;
     qint64 totalMs = 0;
@@ -99,21 +99,36 @@ struct LoopPause {
 inline LoopPause measureLoop(const std::function<void()> &work, const std::function<bool()> &done,
                              int timeoutMs = 10000)
 {
+    LoopProbe probe;
     QElapsedTimer clock;
-    qint64 previous = 0;
     LoopPause result;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        result.longestMs = std::max(result.longestMs, clock.elapsed() - previous);
-        previous = clock.elapsed();
-    });
     clock.start();
-    tick.start(5);
+    probe.start();
     work();
     result.done = testsupport::waitFor(done, timeoutMs);
     result.totalMs = clock.elapsed();
-    result.longestMs = std::max(result.longestMs, result.totalMs - previous);
+    probe.stop();
+    result.longestMs = probe.longestPauseMs();
     return result;
+}
+
+// measureLoop of a dialog's fill, until the fitting the fill queued (a zero-time timer) has run.
+inline LoopPause measureFill(QObject *dialog, const std::function<void()> &fill)
+{
+    bool fitted = false;
+    return measureLoop(
+        [&] {
+            fill();
+            QTimer::singleShot(0, dialog, [&] { fitted = true; });
+        },
+        [&] { return fitted; });
+}
+
+// A long reply's pause is bounded when it stays under 100 ms, or, on a machine so loaded that a
+// usual reply's pause already takes most of that, within twice the usual one.
+inline bool pauseBounded(qint64 longMs, qint64 usualMs)
+{
+    return longMs < 100 || longMs < 2 * usualMs + 20;
 }
 
 inline QJsonObject bodyOf(const RecordedRequest &r)

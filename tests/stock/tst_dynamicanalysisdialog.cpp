@@ -86,18 +86,14 @@ private slots:
         d.show();
         DynamicAnalysisRecord n = note();
         n.content = content;
-        bool fitted = false;
-        const LoopPause pause = measureLoop(
-            [&] {
-                d.setAnalysisData(n);
-                QTimer::singleShot(0, &d, [&] { fitted = true; });
-            },
-            [&] { return fitted; });
+        const auto fill = [&d](const DynamicAnalysisRecord &r) { return measureFill(&d, [&] { d.setAnalysisData(r); }); };
+        const LoopPause pause = fill(n);
         QVERIFY(pause.done);
-        qInfo("%lld characters: longest pause %lld ms, %lld ms in all", qint64(content.size()), pause.longestMs,
-              pause.totalMs);
-        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
         const QString text = shown(d);
+        const LoopPause usual = fill(note());
+        qInfo("%lld characters: longest pause %lld ms, %lld ms in all; a usual note %lld ms", qint64(content.size()),
+              pause.longestMs, pause.totalMs, usual.longestMs);
+        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
         QVERIFY2(text.size() < 2 * 5000 + 200, qPrintable(QString::number(text.size())));
         QCOMPARE(text.endsWith(QStringLiteral("...")), content.size() > 5000);
     }

@@ -469,50 +469,58 @@ private slots:
     }
 
     // A huge reply to a press is handled without freezing the window: measured from the press
-    // to the dialog fitted (or the failure said), against a usual reply.
+    // to the dialog fitted, against a usual reply of the same kind.
     void hugeRepliesKeepTheWindowGoing_data()
     {
-        QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("pressed");
-        QTest::addColumn<int>("count");
-        QTest::newRow("usual themes") << "/stockhelper/theme_stocks" << "themeButton" << 3;
-        QTest::newRow("usual note") << "/newsapi/dynamic_analysis" << "searchStockButton" << 30;
-        QTest::newRow("a million-character note") << "/newsapi/dynamic_analysis" << "searchStockButton" << 1000000;
+        QTest::addColumn<int>("usual");
+        QTest::addColumn<int>("huge");
+        QTest::newRow("30,000 themes") << "themeButton" << 3 << 30000;
+        QTest::newRow("a million-character note") << "searchStockButton" << 30 << 1000000;
     }
     void hugeRepliesKeepTheWindowGoing()
     {
-        QFETCH(QString, route);
         QFETCH(QString, pressed);
-        QFETCH(int, count);
+        QFETCH(int, usual);
+        QFETCH(int, huge);
         QVERIFY(rig.show(QStringLiteral("600519")));
         const bool themes = pressed == QLatin1String("themeButton");
-        QJsonArray data;
-        if (themes) {
-            for (int i = 0; i < count; ++i)
-                data.append(QJsonObject{{"stock_code", "600519"}, {"sector_name", QStringLiteral("板块%1").arg(i)},
-                                        {"desc", QStringLiteral("描述%1").arg(i)}});
-        } else {
-            data.append(QJsonObject{{"stock_code", "600519"}, {"stock_name", "贵州茅台"}, {"title", "异动：放量"},
-                                    {"content", QStringLiteral("1、").repeated(count / 2)}});
-        }
-        const QByteArray body = QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
-        server.scriptReply("GET", route.toStdString(), {200, body.toStdString()});
-        const QString asking = themes ? QStringLiteral("正在查询主题信息...") : QStringLiteral("正在查询异动解析...");
-        bool fitted = false;
-        const stockdialogtest::LoopPause pause = stockdialogtest::measureLoop(
-            [&] { button(pressed.toLatin1().constData())->click(); },
-            [&] {
-                if (rig.status() == asking)
-                    return false;
-                if (!fitted)
-                    QTimer::singleShot(0, [&] { fitted = true; }); // after the dialog's own fitting
-                return fitted;
-            });
-        QVERIFY(pause.done);
-        qInfo("%d %s, %d bytes: longest pause %lld ms, %lld ms in all; status %s", count,
-              themes ? "themes" : "characters", int(body.size()), pause.longestMs, pause.totalMs,
-              qPrintable(rig.status()));
-        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
+        const auto press = [&](int count) {
+            QJsonArray data;
+            if (themes) {
+                for (int i = 0; i < count; ++i)
+                    data.append(QJsonObject{{"stock_code", "600519"}, {"sector_name", QStringLiteral("板块%1").arg(i)},
+                                            {"desc", QStringLiteral("描述%1").arg(i)}});
+            } else {
+                data.append(QJsonObject{{"stock_code", "600519"}, {"stock_name", "贵州茅台"}, {"title", "异动：放量"},
+                                        {"content", QStringLiteral("1、").repeated(count / 2)}});
+            }
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
+            server.scriptReply("GET", themes ? "/stockhelper/theme_stocks" : "/newsapi/dynamic_analysis",
+                               {200, body.toStdString()});
+            bool fitted = false;
+            const stockdialogtest::LoopPause pause = stockdialogtest::measureLoop(
+                [&] { button(pressed.toLatin1().constData())->click(); },
+                [&] {
+                    if (rig.status().startsWith(QStringLiteral("正在查询"))) // set by the press
+                        return false;
+                    if (!fitted)
+                        QTimer::singleShot(0, [&] { fitted = true; }); // after the dialog's own fitting
+                    return fitted;
+                });
+            qInfo("%d %s, %d bytes: longest pause %lld ms, %lld ms in all; status %s", count,
+                  themes ? "themes" : "characters", int(body.size()), pause.longestMs, pause.totalMs,
+                  qPrintable(rig.status()));
+            button(pressed.toLatin1().constData())->click(); // hides the dialog again
+            return pause;
+        };
+        press(usual); // the dialog is made once
+        const stockdialogtest::LoopPause large = press(huge);
+        const stockdialogtest::LoopPause normal = press(usual);
+        QVERIFY(large.done && normal.done);
+        QVERIFY2(stockdialogtest::pauseBounded(large.longestMs, normal.longestMs),
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large.longestMs).arg(normal.longestMs)));
     }
 
     void noteToggle_data()

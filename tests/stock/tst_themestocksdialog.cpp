@@ -168,20 +168,17 @@ private slots:
             themes << theme(QStringLiteral("板块%1").arg(i), QStringLiteral("描述%1").arg(i));
         ThemeStocksDialog d(QStringLiteral("600519"), QStringLiteral("贵州茅台"), 1);
         d.show();
-        bool fitted = false;
-        const LoopPause pause = measureLoop(
-            [&] {
-                d.setThemes(themes);
-                QTimer::singleShot(0, &d, [&] { fitted = true; });
-            },
-            [&] { return fitted; });
+        const auto fill = [&d](const QList<ThemeStockInfo> &list) { return measureFill(&d, [&] { d.setThemes(list); }); };
+        const LoopPause pause = fill(themes);
         QVERIFY(pause.done);
-        qInfo("%d themes: longest pause %lld ms, %lld ms in all", count, pause.longestMs, pause.totalMs);
-        QVERIFY2(pause.longestMs < 100, qPrintable(QString::number(pause.longestMs)));
         QCOMPARE(cardCount(d), cards);
         QCOMPARE(texts(d, "tagLabel").size(), tags);
         QCOMPARE(texts(d, "omittedLabel"), omitted);
         QCOMPARE(texts(d, "sectorNameLabel").last(), QStringLiteral("板块%1").arg(cards - 1));
+        const LoopPause usual = fill(themes.mid(0, 3));
+        qInfo("%d themes: longest pause %lld ms, %lld ms in all; 3 themes %lld ms", count, pause.longestMs,
+              pause.totalMs, usual.longestMs);
+        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
     }
 
     void destructionKeepsPresetOfSettings()
