@@ -1,10 +1,9 @@
 #include "apiclient.h"
 
 #include "app/configmanager.h"
+#include "net/reportingscope.h"
 #include "net/requestkit.h"
 
-#include <QFutureInterface>
-#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -13,7 +12,6 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -44,6 +42,22 @@ bool isKeywordChange(const QString &type)
 {
     return type == QLatin1String("addKeyword") || type == QLatin1String("updateKeyword")
            || type == QLatin1String("deleteKeyword");
+}
+
+// The sign-in and account requests, whose replies are small.
+bool isAccountRequest(const QString &type)
+{
+    static const QStringList account{
+        QStringLiteral("getUserInfo"), QStringLiteral("bindWechat"), QStringLiteral("bindEmail"),
+        QStringLiteral("generateWechatQr"), QStringLiteral("verifyWechatQr"), QStringLiteral("sendEmailVerification"),
+        QStringLiteral("sendEmailVerificationForReset"), QStringLiteral("verifyEmailCode"),
+        QStringLiteral("registerUser"), QStringLiteral("loginUser"), QStringLiteral("resetPassword")};
+    return account.contains(type);
+}
+
+qint64 replyBound(const QString &type)
+{
+    return isAccountRequest(type) ? requestkit::kMaxSignInReplyBytes : ApiClient::kMaxReplyBytes;
 }
 
 int keywordIdFromUrl(const QUrl &url)
@@ -282,9 +296,6 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
                                const QJsonObject &body, int maxItems)
 {
     QNetworkRequest request = requestkit::jsonRequest(requestkit::joinUrl(m_baseUrl, path));
-    // Uncompressed: a small compressed body could unpack to any size in one piece, out of
-    // reach of the size bound below.
-    requestkit::setHeader(request, "Accept-Encoding", QStringLiteral("identity"));
     if (!m_sessionToken.isEmpty()) {
         requestkit::setHeader(request, "X-Session-Token", m_sessionToken);
     } else {
@@ -309,6 +320,7 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
     else
         reply = m_networkManager->get(request);
     if (!reply) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         m_failedRequestType = requestType;
         emit networkError(QStringLiteral("无法创建网络请求"));
         return 0;
@@ -321,51 +333,12 @@ quint64 ApiClient::makeRequest(const QString &requestType, const QString &path, 
     m_pending.insert(reply, pending);
     connect(reply, &QNetworkReply::finished, this, &ApiClient::handleNetworkReply, Qt::UniqueConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &ApiClient::handleNetworkError, Qt::UniqueConnection);
-    // Refused as soon as the announced size is known, else once the bytes pass the bound.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        watchSize(reply, 0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply](qint64 received, qint64 total) { watchSize(reply, received, total); });
+    requestkit::limitSize(reply, replyBound(requestType));
     requestkit::abortAfter(reply, m_timeoutMs);
     return pending.id;
 }
 
 // --- replies ---
-
-namespace {
-
-// Names the request being reported for the length of one handler.
-class Reporting {
-public:
-    Reporting(quint64 &slot, quint64 id)
-        : m_slot(slot)
-        , m_saved(slot)
-    {
-        m_slot = id;
-    }
-    ~Reporting() { m_slot = m_saved; }
-    Reporting(const Reporting &) = delete;
-    Reporting &operator=(const Reporting &) = delete;
-
-private:
-    quint64 &m_slot;
-    quint64 m_saved;
-};
-
-} // namespace
-
-void ApiClient::watchSize(QNetworkReply *reply, qint64 received, qint64 total)
-{
-    auto it = m_pending.find(reply);
-    if (it == m_pending.end() || it->tooLarge)
-        return;
-    if (received <= kMaxReplyBytes && total <= kMaxReplyBytes)
-        return;
-    // Refused before it fills the memory; the abort reports it as a failure.
-    it->tooLarge = true;
-    reply->abort();
-}
 
 void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 {
@@ -380,15 +353,20 @@ void ApiClient::handleNetworkError(QNetworkReply::NetworkError error)
 void ApiClient::processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType)
 {
     const Pending pending = m_pending.take(reply);
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
     m_failedRequestType = requestType;
 
     qWarning() << "handleNetworkError error:" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error)
                << reply->errorString();
 
-    if (pending.tooLarge) {
+    if (requestkit::tooLarge(reply)) {
         reply->deleteLater();
-        emit errorOccurred(QStringLiteral("服务器回复过大 (超过 %1 MB)，已拒绝").arg(kMaxReplyBytes / (1024 * 1024)));
+        const QString text = requestkit::tooLargeText(replyBound(requestType));
+        // The account dialogs end their wait on a transport failure, as for any other.
+        if (isAccountRequest(requestType))
+            emit networkError(text);
+        else
+            emit errorOccurred(text);
         return;
     }
 
@@ -467,7 +445,7 @@ void ApiClient::handleNetworkReply()
     if (status >= 400)
         return;
     m_consecutiveFailures = 0;
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
 
     const QString &type = pending.requestType;
     const QByteArray body = reply->readAll();
@@ -513,27 +491,19 @@ struct ApiClient::ReadList {
 
 void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
 {
-    QFutureInterface<ReadList> promise;
-    promise.reportStarted();
-    // A child of the client: once the client is gone, nothing of it runs for this reply.
-    auto *watcher = new QFutureWatcher<ReadList>(this);
     ++m_reading;
-    connect(watcher, &QFutureWatcher<ReadList>::finished, this, [this, watcher, pending] {
-        --m_reading;
-        const ReadList read = watcher->future().result();
-        watcher->deleteLater();
-        answerList(pending, read);
-    });
-    watcher->setFuture(promise.future());
     const QString type = pending.requestType;
     const int maxItems = pending.maxItems;
-    QThreadPool::globalInstance()->start([promise, body, type, maxItems]() mutable {
-        ReadList read;
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            read.parseError = parseError.errorString();
-        } else {
+    requestkit::readAway<ReadList>(
+        this,
+        [body, type, maxItems] {
+            ReadList read;
+            QJsonParseError parseError;
+            const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+            if (parseError.error != QJsonParseError::NoError) {
+                read.parseError = parseError.errorString();
+                return read;
+            }
             const QJsonObject root = doc.object();
             read.failure = listFailure(type, root);
             const QJsonObject data = root.value(QLatin1String("data")).toObject();
@@ -542,15 +512,17 @@ void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
                 read.total = data.value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
             }
             read.token = newsjson::extractSessionToken(root);
-        }
-        promise.reportResult(read);
-        promise.reportFinished();
-    });
+            return read;
+        },
+        [this, pending](const ReadList &read) {
+            --m_reading;
+            answerList(pending, read);
+        });
 }
 
 void ApiClient::answerList(const Pending &pending, const ReadList &read)
 {
-    const Reporting reporting(m_reportingId, pending.id);
+    const ReportingScope reporting(this, m_reportingId, pending.id);
     const QString &type = pending.requestType;
     m_failedRequestType = type;
     if (!read.parseError.isEmpty()) {

@@ -46,6 +46,7 @@ public:
     // of the request it is waiting for drops every other reply.
     quint64 requestId() const { return m_reportingId; }
     // A reply body larger than this is refused while it downloads: no real page comes near it.
+    // Sign-in and account replies have the smaller requestkit::kMaxSignInReplyBytes.
     static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
     // Timed-out requests since the last good reply.
     int consecutiveFailures() const { return m_consecutiveFailures; }
@@ -132,13 +133,11 @@ private:
         QString requestType;
         quint64 id = 0;
         int maxItems = 0;        // a news page never brings more than was asked for
-        bool tooLarge = false;   // refused while downloading
     };
 
     quint64 makeRequest(const QString &requestType, const QString &path, const QString &method,
                         const QJsonObject &body = QJsonObject(), int maxItems = 0);
     quint64 getNewsList(const QString &requestType, const QueryItems &query, int maxItems);
-    void watchSize(QNetworkReply *reply, qint64 received, qint64 total);
     // The text of a news or keyword reply that says it failed, or is not the list it must be;
     // empty for a good one.
     static QString listFailure(const QString &requestType, const QJsonObject &root);

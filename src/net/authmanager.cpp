@@ -166,6 +166,7 @@ void AuthManager::watchReply(QNetworkReply *reply, void (AuthManager::*slot)())
     connect(reply, &QNetworkReply::errorOccurred, this, &AuthManager::onNetworkError);
     // A server that accepts and never answers must not leave a sign-in waiting for ever.
     requestkit::abortAfter(reply, requestTimeoutMs());
+    requestkit::limitSize(reply, requestkit::kMaxSignInReplyBytes);
 }
 
 // ---- requests ---------------------------------------------------------------------------
@@ -254,6 +255,8 @@ QString AuthManager::failureText(QNetworkReply *reply) const
 {
     if (requestkit::timedOut(reply))
         return QStringLiteral("网络错误: ") + QString::fromUtf8(kTimedOut);
+    if (requestkit::tooLarge(reply))
+        return QStringLiteral("网络错误: ") + requestkit::tooLargeText(requestkit::kMaxSignInReplyBytes);
     QString text = QStringLiteral("网络错误: %1").arg(reply->errorString());
     if (!reply->property("bodyRead").toBool()) {
         reply->setProperty("body", reply->readAll());

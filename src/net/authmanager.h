@@ -18,7 +18,9 @@
 class QNetworkAccessManager;
 class QTimer;
 
-enum AuthStatus {
+// A fixed underlying type: a value outside the four below (a queued or by-name signal may
+// carry one) is still a defined AuthStatus, which readers take as none of the four.
+enum AuthStatus : int {
     NotAuthenticated = 0,
     Authenticated = 1,
     SessionExpired = 2,

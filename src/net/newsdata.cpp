@@ -1,5 +1,7 @@
 #include "newsdata.h"
 
+#include "net/textcutrules.h"
+
 #include <QJsonValue>
 
 #include <cmath>
@@ -48,10 +50,7 @@ QString idText(const QJsonValue &value)
 
 QString cut(const QJsonValue &value, int maxLength)
 {
-    const QString text = value.toString();
-    if (text.size() <= maxLength)
-        return text;
-    return text.left(maxLength) + QStringLiteral("…");
+    return textcut::cut(value.toString(), maxLength);
 }
 
 } // namespace

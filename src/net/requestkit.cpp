@@ -9,6 +9,7 @@ namespace requestkit {
 
 namespace {
 const char kTimedOut[] = "requestkitTimedOut";
+const char kTooLarge[] = "requestkitTooLarge";
 }
 
 QString appVersion()
@@ -37,6 +38,7 @@ QNetworkRequest jsonRequest(const QString &url)
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("User-Agent", userAgent());
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
@@ -64,6 +66,35 @@ void abortAfter(QNetworkReply *reply, int ms)
 bool timedOut(const QNetworkReply *reply)
 {
     return reply->property(kTimedOut).toBool();
+}
+
+void limitSize(QNetworkReply *reply, qint64 maxBytes)
+{
+    const auto check = [reply, maxBytes](qint64 bytes) {
+        if (bytes <= maxBytes || tooLarge(reply) || !reply->isRunning())
+            return;
+        reply->setProperty(kTooLarge, true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, check] { check(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    // Every piece that arrives, not downloadProgress: that one is held back for 100 ms, in
+    // which a fast link brings any size. The clients read a reply only at its end, so what
+    // is available is what was received.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, check] { check(reply->bytesAvailable()); });
+}
+
+bool tooLarge(const QNetworkReply *reply)
+{
+    return reply->property(kTooLarge).toBool();
+}
+
+QString tooLargeText(qint64 maxBytes)
+{
+    const qint64 mb = 1024 * 1024;
+    const QString size = maxBytes % mb == 0 ? QStringLiteral("%1 MB").arg(maxBytes / mb)
+                                            : QStringLiteral("%1 KB").arg((maxBytes + 1023) / 1024);
+    return QStringLiteral("服务器回复过大 (超过 %1)，已拒绝").arg(size);
 }
 
 void dropReplies(const QList<QNetworkReply *> &replies, QObject *receiver)

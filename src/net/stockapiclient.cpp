@@ -1,8 +1,10 @@
 #include "stockapiclient.h"
 
 #include "app/configmanager.h"
+#include "net/reportingscope.h"
 #include "net/requestkit.h"
 #include "net/stockapiconfig.h"
+#include "net/textcutrules.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -15,6 +17,7 @@
 namespace {
 
 const char kRequestType[] = "requestType";
+const char kRequestId[] = "requestId";
 
 // Arguments go into paths and queries percent-encoded, so "#", "&", "/" or "?" in a code
 // stay part of the value instead of changing the request.
@@ -23,10 +26,17 @@ QString enc(const QString &arg)
     return QString::fromLatin1(QUrl::toPercentEncoding(arg));
 }
 
+qint64 replyBound(const QString &requestType)
+{
+    const bool list = requestType == QLatin1String("themeStocks") || requestType == QLatin1String("dynamicAnalysis");
+    return list ? StockApiClient::kMaxListReplyBytes : StockApiClient::kMaxReplyBytes;
+}
+
 // On a failed reply the body's "error", else its "message", replaces the transport's text.
 QString bodyMessage(const QByteArray &body, const QString &fallback)
 {
-    if (body.isEmpty())
+    // No error page comes near the bound of a small answer; a larger one is not read here.
+    if (body.isEmpty() || body.size() > StockApiClient::kMaxReplyBytes)
         return fallback;
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
@@ -34,7 +44,7 @@ QString bodyMessage(const QByteArray &body, const QString &fallback)
         return fallback;
     const QJsonObject o = doc.object();
     for (const char *key : {"error", "message"}) {
-        const QString text = stockjson::readText(o.value(QLatin1String(key)));
+        const QString text = stockjson::readText(o.value(QLatin1String(key)), StockApiClient::kMaxMessageLength);
         if (!text.isEmpty())
             return text;
     }
@@ -61,60 +71,60 @@ StockApiClient::~StockApiClient()
     requestkit::dropReplies(m_networkManager->findChildren<QNetworkReply *>(), this);
 }
 
-void StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
+quint64 StockApiClient::getComprehensiveInfo(const QString &stockCode, const QString &date)
 {
     QString path = "/stockhelper/stock/comprehensive?code=" + enc(stockCode);
     if (!date.isEmpty())
         path += "&date=" + enc(date);
-    send("GET", path, "comprehensiveInfo");
+    return send("GET", path, "comprehensiveInfo");
 }
 
-void StockApiClient::getLimitUpDetailInfo(const QString &stockCode, const QString &date)
+quint64 StockApiClient::getLimitUpDetailInfo(const QString &stockCode, const QString &date)
 {
     QString path = "/stockhelper/limit_up_stock?code=" + enc(stockCode);
     if (!date.isEmpty())
         path += "&date=" + enc(date);
-    send("GET", path, "limitUpDetailInfo");
+    return send("GET", path, "limitUpDetailInfo");
 }
 
-void StockApiClient::getDynamicAnalysis(const QString &stockCode, const QString &tradeDate)
+quint64 StockApiClient::getDynamicAnalysis(const QString &stockCode, const QString &tradeDate)
 {
     QString path = "/newsapi/dynamic_analysis?stock_code=" + enc(stockCode);
     if (!tradeDate.isEmpty())
         path += "&trade_date=" + enc(tradeDate);
-    send("GET", path, "dynamicAnalysis");
+    return send("GET", path, "dynamicAnalysis");
 }
 
-void StockApiClient::saveDynamicAnalysis(const DynamicAnalysisRecord &record)
+quint64 StockApiClient::saveDynamicAnalysis(const DynamicAnalysisRecord &record)
 {
-    send("POST", "/newsapi/dynamic_analysis/save", "dynamicAnalysisSave",
+    return send("POST", "/newsapi/dynamic_analysis/save", "dynamicAnalysisSave",
          QJsonDocument(stockjson::dynamicAnalysisToJson(record)).toJson(QJsonDocument::Compact));
 }
 
-void StockApiClient::getMarketStatistics(const QString &date)
+quint64 StockApiClient::getMarketStatistics(const QString &date)
 {
     QString path = "/stockhelper/market/statistics";
     if (!date.isEmpty())
         path += "?date=" + enc(date);
-    send("GET", path, "marketStatistics");
+    return send("GET", path, "marketStatistics");
 }
 
-void StockApiClient::getThemeStocks(const QString &stockCode)
+quint64 StockApiClient::getThemeStocks(const QString &stockCode)
 {
-    send("GET", "/stockhelper/theme_stocks?code=" + enc(stockCode), "themeStocks");
+    return send("GET", "/stockhelper/theme_stocks?code=" + enc(stockCode), "themeStocks");
 }
 
-void StockApiClient::getSoftwareList()
+quint64 StockApiClient::getSoftwareList()
 {
-    send("GET", "/stockhelper/software_list", "softwareList");
+    return send("GET", "/stockhelper/software_list", "softwareList");
 }
 
-void StockApiClient::loadConfig()
+quint64 StockApiClient::loadConfig()
 {
-    send("GET", "/stockhelper/config", "configLoad");
+    return send("GET", "/stockhelper/config", "configLoad");
 }
 
-void StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
+quint64 StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
                                 const QString &tdxOffsetAddr, const QString &thsOffsetAddr)
 {
     const QJsonObject body{{"current_software", currentSoftware},
@@ -122,26 +132,26 @@ void StockApiClient::saveConfig(const QString &currentSoftware, const QString &t
                            {"ths_version", thsVersion},
                            {"tdx_offset_addr", tdxOffsetAddr},
                            {"ths_offset_addr", thsOffsetAddr}};
-    send("POST", "/stockhelper/config", "configSave", QJsonDocument(body).toJson(QJsonDocument::Indented));
+    return send("POST", "/stockhelper/config", "configSave", QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
-void StockApiClient::checkBlacklist(const QString &stockCode)
+quint64 StockApiClient::checkBlacklist(const QString &stockCode)
 {
-    send("GET", "/stockhelper/blacklist/check/" + enc(stockCode), "checkBlacklist");
+    return send("GET", "/stockhelper/blacklist/check/" + enc(stockCode), "checkBlacklist");
 }
 
-void StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
+quint64 StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
                                     const QString &customReason)
 {
     QJsonObject body{{"stock_code", stockCode}, {"stock_name", stockName}, {"reason_type", reasonType}};
     if (!customReason.isEmpty())
         body.insert("custom_reason", customReason);
-    send("POST", "/stockhelper/blacklist", "addToBlacklist", QJsonDocument(body).toJson(QJsonDocument::Indented));
+    return send("POST", "/stockhelper/blacklist", "addToBlacklist", QJsonDocument(body).toJson(QJsonDocument::Indented));
 }
 
-void StockApiClient::removeFromBlacklist(const QString &stockCode)
+quint64 StockApiClient::removeFromBlacklist(const QString &stockCode)
 {
-    send("DELETE", "/stockhelper/blacklist/" + enc(stockCode), "removeFromBlacklist");
+    return send("DELETE", "/stockhelper/blacklist/" + enc(stockCode), "removeFromBlacklist");
 }
 
 QNetworkRequest StockApiClient::createRequest(const QString &path) const
@@ -161,7 +171,7 @@ QNetworkRequest StockApiClient::createRequest(const QString &path) const
     return request;
 }
 
-void StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
+quint64 StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
                           const QByteArray &body)
 {
     // Only the note save and the configuration load name themselves when no request could be made.
@@ -169,8 +179,9 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     const QString unsentType = named ? requestType : QString();
     const QNetworkRequest request = createRequest(path);
     if (request.url().isEmpty()) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
-        return;
+        return 0;
     }
     QNetworkReply *reply = nullptr;
     if (method == "GET")
@@ -180,15 +191,29 @@ void StockApiClient::send(const QByteArray &method, const QString &path, const Q
     else
         reply = m_networkManager->deleteResource(request);
     if (!reply) {
+        const ReportingScope unsent(this, m_reportingId, 0);
         emit queryError(QStringLiteral("无法创建网络请求"), unsentType);
-        return;
+        return 0;
     }
+    const quint64 id = ++m_nextId;
     reply->setProperty(kRequestType, requestType);
+    reply->setProperty(kRequestId, id);
     connect(reply, &QNetworkReply::finished, this, &StockApiClient::onNetworkReplyFinished);
+    requestkit::limitSize(reply, replyBound(requestType));
 
     if (m_timeoutMs > 0)
         requestkit::abortAfter(reply, m_timeoutMs);
+    return id;
 }
+
+// What a reply says, read off the GUI thread: the JSON's state and the records it carries.
+struct StockApiClient::Answer {
+    bool valid = false;
+    QString jsonError;
+    bool success = false;
+    QString error;
+    QVariant records;
+};
 
 void StockApiClient::onNetworkReplyFinished()
 {
@@ -198,8 +223,14 @@ void StockApiClient::onNetworkReplyFinished()
     // Deleted later whatever happens below, also when a handler deletes this client.
     reply->deleteLater();
     const QString type = reply->property(kRequestType).toString();
+    const quint64 id = reply->property(kRequestId).toULongLong();
+    const ReportingScope reporting(this, m_reportingId, id);
     if (requestkit::timedOut(reply)) {
         emit queryError(QStringLiteral("请求超时"), type);
+        return;
+    }
+    if (requestkit::tooLarge(reply)) {
+        emit queryError(requestkit::tooLargeText(replyBound(type)), type);
         return;
     }
     const QByteArray body = reply->readAll();
@@ -207,7 +238,12 @@ void StockApiClient::onNetworkReplyFinished()
         reportTransportError(reply, type, body);
         return;
     }
-    dispatch(type, body);
+    requestkit::readAway<Answer>(
+        this, [type, body] { return readAnswer(type, body); },
+        [this, type, id](const Answer &answer) {
+            const ReportingScope reporting(this, m_reportingId, id);
+            dispatch(type, answer);
+        });
 }
 
 void StockApiClient::reportTransportError(QNetworkReply *reply, const QString &requestType, const QByteArray &body)
@@ -224,16 +260,42 @@ void StockApiClient::reportTransportError(QNetworkReply *reply, const QString &r
     emit queryError(bodyMessage(body, message), requestType);
 }
 
-void StockApiClient::dispatch(const QString &type, const QByteArray &body)
+StockApiClient::Answer StockApiClient::readAnswer(const QString &type, const QByteArray &body)
 {
+    Answer a;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
-    const bool valid = parseError.error == QJsonParseError::NoError;
-    const QString jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
+    a.valid = parseError.error == QJsonParseError::NoError;
+    a.jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
     const QJsonObject root = doc.object();
-    const bool success = root.value("success") == QJsonValue(true);
-    const QString error = stockjson::readText(root.value("error"));
+    a.success = root.value("success") == QJsonValue(true);
+    a.error = stockjson::readText(root.value("error"), kMaxMessageLength);
     const QJsonValue data = root.value("data");
+    if (type == QLatin1String("comprehensiveInfo"))
+        a.records = QVariant::fromValue(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("limitUpDetailInfo"))
+        a.records = QVariant::fromValue(stockjson::limitUpDetailFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("dynamicAnalysis"))
+        a.records = QVariant::fromValue(stockjson::dynamicAnalysisListFromJson(data));
+    else if (type == QLatin1String("marketStatistics"))
+        a.records = QVariant::fromValue(stockjson::marketStatisticsFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("themeStocks"))
+        a.records = QVariant::fromValue(stockjson::themeStocksFromJson(data));
+    else if (type == QLatin1String("softwareList"))
+        a.records = QVariant::fromValue(stockjson::softwareListFromJson(stockjson::objectOf(data)));
+    else if (type == QLatin1String("configLoad") || type == QLatin1String("checkBlacklist"))
+        a.records = stockjson::objectOf(data);
+    else if (type == QLatin1String("addToBlacklist") || type == QLatin1String("removeFromBlacklist"))
+        a.records = textcut::cut(stockjson::blacklistMessage(root, a.success), kMaxMessageLength);
+    return a;
+}
+
+void StockApiClient::dispatch(const QString &type, const Answer &a)
+{
+    const bool valid = a.valid;
+    const bool success = a.success;
+    const QString &error = a.error;
+    const QString &jsonError = a.jsonError;
     // A handler may delete this client; no second signal goes out from a deleted one.
     const QPointer<StockApiClient> self(this);
 
@@ -248,15 +310,12 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
     };
 
     if (type == QLatin1String("comprehensiveInfo")) {
-        standard(QString(), jsonError, [&] {
-            emit comprehensiveInfoReceived(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
-        });
+        standard(QString(), jsonError, [&] { emit comprehensiveInfoReceived(a.records.value<ComprehensiveStockInfo>()); });
     } else if (type == QLatin1String("limitUpDetailInfo")) {
-        standard(type, jsonError, [&] {
-            emit limitUpDetailInfoReceived(stockjson::limitUpDetailFromJson(stockjson::objectOf(data)));
-        });
+        standard(type, jsonError, [&] { emit limitUpDetailInfoReceived(a.records.value<LimitUpDetailInfo>()); });
     } else if (type == QLatin1String("dynamicAnalysis")) {
-        standard(type, jsonError, [&] { emit dynamicAnalysisReceived(stockjson::dynamicAnalysisListFromJson(data)); });
+        standard(type, jsonError,
+                 [&] { emit dynamicAnalysisReceived(a.records.value<QList<DynamicAnalysisRecord>>()); });
     } else if (type == QLatin1String("dynamicAnalysisSave")) {
         if (!valid)
             emit dynamicAnalysisSaved(false, jsonError);
@@ -265,18 +324,15 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
         else
             emit dynamicAnalysisSaved(true, error.isEmpty() ? QStringLiteral("保存成功") : error);
     } else if (type == QLatin1String("marketStatistics")) {
-        standard(type, QStringLiteral("解析市场统计数据失败"), [&] {
-            emit marketStatisticsReceived(stockjson::marketStatisticsFromJson(stockjson::objectOf(data)));
-        });
+        standard(type, QStringLiteral("解析市场统计数据失败"),
+                 [&] { emit marketStatisticsReceived(a.records.value<MarketStatisticsData>()); });
     } else if (type == QLatin1String("themeStocks")) {
-        standard(type, jsonError, [&] { emit themeStocksReceived(stockjson::themeStocksFromJson(data)); });
+        standard(type, jsonError, [&] { emit themeStocksReceived(a.records.value<QList<ThemeStockInfo>>()); });
     } else if (type == QLatin1String("softwareList")) {
-        standard(QString(), jsonError, [&] {
-            emit softwareListReceived(stockjson::softwareListFromJson(stockjson::objectOf(data)));
-        });
+        standard(QString(), jsonError, [&] { emit softwareListReceived(a.records.value<SoftwareList>()); });
     } else if (type == QLatin1String("configLoad")) {
         // Every failure of the load names it: its waiter takes only its own.
-        standard(type, jsonError, [&] { emit stockHelperConfigReceived(stockjson::objectOf(data)); });
+        standard(type, jsonError, [&] { emit stockHelperConfigReceived(a.records.toJsonObject()); });
     } else if (type == QLatin1String("configSave")) {
         if (!valid) {
             emit queryError(jsonError, QString());
@@ -295,17 +351,11 @@ void StockApiClient::dispatch(const QString &type, const QByteArray &body)
             if (self)
                 emit checkBlacklistFinished(false, QJsonObject());
         } else {
-            emit checkBlacklistFinished(true, stockjson::objectOf(data));
+            emit checkBlacklistFinished(true, a.records.toJsonObject());
         }
     } else if (type == QLatin1String("addToBlacklist")) {
-        if (!valid)
-            emit addToBlacklistFinished(false, QStringLiteral("解析响应失败"));
-        else
-            emit addToBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+        emit addToBlacklistFinished(valid && success, valid ? a.records.toString() : QStringLiteral("解析响应失败"));
     } else if (type == QLatin1String("removeFromBlacklist")) {
-        if (!valid)
-            emit removeFromBlacklistFinished(false, QStringLiteral("解析响应失败"));
-        else
-            emit removeFromBlacklistFinished(success, stockjson::blacklistMessage(root, success));
+        emit removeFromBlacklistFinished(valid && success, valid ? a.records.toString() : QStringLiteral("解析响应失败"));
     }
 }

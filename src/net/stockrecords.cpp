@@ -1,5 +1,9 @@
 #include "stockrecords.h"
 
+#include "net/textcutrules.h"
+
+#include <QJsonDocument>
+
 #include <cmath>
 #include <limits>
 
@@ -44,6 +48,28 @@ bool wholeInRange(const QJsonValue &v, double lo, double hi, double *out)
 QString readText(const QJsonValue &v)
 {
     return v.isString() ? v.toString() : QString();
+}
+
+QString readText(const QJsonValue &v, int maxLength)
+{
+    return textcut::cut(readText(v), maxLength);
+}
+
+QString readTrendSignals(const QJsonValue &v)
+{
+    const QString text = readText(v);
+    if (text.size() <= kMaxLongTextLength)
+        return text;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isArray())
+        return textcut::cut(text, kMaxLongTextLength);
+    QJsonArray kept;
+    for (const QJsonValue &e : doc.array()) {
+        if (kept.size() >= kMaxTrendSignals)
+            break;
+        kept.append(e.isString() ? textcut::cut(e.toString(), kMaxShortTextLength) : QString());
+    }
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
 }
 
 int readInt(const QJsonValue &v)
@@ -106,17 +132,17 @@ QList<Record> recordsOf(const QJsonValue &array, Record (*read)(const QJsonObjec
 StockInfo basicInfoFromJson(const QJsonObject &o)
 {
     StockInfo s;
-    s.stockCode = readText(o.value("stock_code"));
-    s.stockName = readText(o.value("stock_name"));
-    s.region = readText(o.value("region"));
-    s.industry = readText(o.value("industry"));
-    s.description = readText(o.value("description"));
-    s.business = readText(o.value("business"));
-    s.marketCap = readText(o.value("market_cap"));
-    s.netProfit = readText(o.value("net_profit"));
-    s.reportQuarter = readText(o.value("report_quarter"));
-    s.floatShares = readText(o.value("float_shares"));
-    s.yoyGrowth = readText(o.value("yoy_growth"));
+    s.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
+    s.stockName = readText(o.value("stock_name"), kMaxShortTextLength);
+    s.region = readText(o.value("region"), kMaxShortTextLength);
+    s.industry = readText(o.value("industry"), kMaxShortTextLength);
+    s.description = readText(o.value("description"), kMaxLongTextLength);
+    s.business = readText(o.value("business"), kMaxLongTextLength);
+    s.marketCap = readText(o.value("market_cap"), kMaxShortTextLength);
+    s.netProfit = readText(o.value("net_profit"), kMaxShortTextLength);
+    s.reportQuarter = readText(o.value("report_quarter"), kMaxShortTextLength);
+    s.floatShares = readText(o.value("float_shares"), kMaxShortTextLength);
+    s.yoyGrowth = readText(o.value("yoy_growth"), kMaxShortTextLength);
     return s;
 }
 
@@ -136,43 +162,43 @@ void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
     }
     const QJsonObject o = objectOf(openingData);
     // Opening figures without a code still belong to the stock of the answer.
-    const QString code = readText(o.value("stock_code"));
+    const QString code = readText(o.value("stock_code"), kMaxShortTextLength);
     if (!code.isEmpty())
         s.stockCode = code;
-    s.openingTurnover = readText(o.value("opening_turnover"));
-    s.openingAmount = readText(o.value("opening_amount"));
-    s.openingGain = readText(o.value("opening_gain"));
-    s.auctionVolumeRatio = readText(o.value("auction_volume_ratio"));
+    s.openingTurnover = readText(o.value("opening_turnover"), kMaxShortTextLength);
+    s.openingAmount = readText(o.value("opening_amount"), kMaxShortTextLength);
+    s.openingGain = readText(o.value("opening_gain"), kMaxShortTextLength);
+    s.auctionVolumeRatio = readText(o.value("auction_volume_ratio"), kMaxShortTextLength);
     s.marketActivity = readTextNumber(o.value("market_activity"));
-    s.actualDate = readText(o.value("actual_date"));
-    s.limitUpPrice = readText(o.value("limit_up_price"));
-    s.limitDownPrice = readText(o.value("limit_down_price"));
+    s.actualDate = readText(o.value("actual_date"), kMaxShortTextLength);
+    s.limitUpPrice = readText(o.value("limit_up_price"), kMaxShortTextLength);
+    s.limitDownPrice = readText(o.value("limit_down_price"), kMaxShortTextLength);
     s.openPrice = readTextNumber(o.value("open_price"));
 }
 
 LimitStats limitStatsFromJson(const QJsonObject &o)
 {
     LimitStats l;
-    l.stockCode = readText(o.value("stock_code"));
+    l.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
     l.firstLimitUp = readInt(o.value("first_limit_up"));
     l.firstLimitBreak = readInt(o.value("first_limit_break"));
     l.twoConsecutiveLimit = readInt(o.value("two_consecutive_limit"));
     l.maxConsecutiveLimit = readInt(o.value("max_consecutive_limit"));
-    l.recentLimitUpDate = readText(o.value("recent_limit_up_date"));
-    l.recentLimitBreakDate = readText(o.value("recent_limit_break_date"));
+    l.recentLimitUpDate = readText(o.value("recent_limit_up_date"), kMaxShortTextLength);
+    l.recentLimitBreakDate = readText(o.value("recent_limit_break_date"), kMaxShortTextLength);
     l.consecutiveBreakCount = readInt(o.value("consecutive_break_count"));
     l.thirtyDayGain = readTextNumber(o.value("thirty_day_gain"));
     l.firstLimitClosingRate = readTextNumber(o.value("first_limit_closing_rate"));
-    l.startDate = readText(o.value("start_date"));
-    l.endDate = readText(o.value("end_date"));
+    l.startDate = readText(o.value("start_date"), kMaxShortTextLength);
+    l.endDate = readText(o.value("end_date"), kMaxShortTextLength);
     l.ma5Price = readTextNumber(o.value("ma5_price"));
     l.aboveMa5 = readTextInteger(o.value("above_ma5"));
-    l.ma5ConsecutiveDays = readText(o.value("ma5_consecutive_days"));
-    l.increase5d = readText(o.value("increase_5d"));
-    l.preRise = readText(o.value("pre_rise"));
-    l.rsi = readText(o.value("rsi"));
-    l.priceTrend = readText(o.value("price_trend"));
-    l.trendSignals = readText(o.value("trend_signals"));
+    l.ma5ConsecutiveDays = readText(o.value("ma5_consecutive_days"), kMaxShortTextLength);
+    l.increase5d = readText(o.value("increase_5d"), kMaxShortTextLength);
+    l.preRise = readText(o.value("pre_rise"), kMaxShortTextLength);
+    l.rsi = readText(o.value("rsi"), kMaxShortTextLength);
+    l.priceTrend = readText(o.value("price_trend"), kMaxShortTextLength);
+    l.trendSignals = readTrendSignals(o.value("trend_signals"));
     return l;
 }
 
@@ -182,41 +208,41 @@ ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data)
     c.basicInfo = basicInfoFromJson(objectOf(data.value("basic_info")));
     c.limitStats = limitStatsFromJson(objectOf(data.value("limit_stats")));
     applyOpeningData(c.basicInfo, data.value("opening_data"));
-    c.queryTime = readText(data.value("query_time"));
+    c.queryTime = readText(data.value("query_time"), kMaxShortTextLength);
     return c;
 }
 
 LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o)
 {
     LimitUpDetailInfo d;
-    d.tradeDate = readText(o.value("trade_date"));
+    d.tradeDate = readText(o.value("trade_date"), kMaxShortTextLength);
     d.seq = readInt(o.value("seq"));
-    d.stockCode = readText(o.value("stock_code"));
-    d.stockName = readText(o.value("stock_name"));
-    d.market = readText(o.value("market"));
-    d.daysTimes = readText(o.value("days_times"));
-    d.firstLimitTime = readText(o.value("first_limit_time"));
-    d.lastLimitTime = readText(o.value("last_limit_time"));
+    d.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
+    d.stockName = readText(o.value("stock_name"), kMaxShortTextLength);
+    d.market = readText(o.value("market"), kMaxShortTextLength);
+    d.daysTimes = readText(o.value("days_times"), kMaxShortTextLength);
+    d.firstLimitTime = readText(o.value("first_limit_time"), kMaxShortTextLength);
+    d.lastLimitTime = readText(o.value("last_limit_time"), kMaxShortTextLength);
     d.consecutiveDays = readInt(o.value("consecutive_days"));
     d.openTimes = readInt(o.value("open_times"));
-    d.currentPrice = readText(o.value("current_price"));
-    d.priceChangeRate = readText(o.value("price_change_rate"));
-    d.turnoverRate = readText(o.value("turnover_rate"));
-    d.tradingAmount = readText(o.value("trading_amount"));
-    d.sealAmount = readText(o.value("seal_amount"));
-    d.circulationValue = readText(o.value("circulation_value"));
-    d.totalValue = readText(o.value("total_value"));
-    d.createdAt = readText(o.value("created_at"));
-    d.updatedAt = readText(o.value("updated_at"));
+    d.currentPrice = readText(o.value("current_price"), kMaxShortTextLength);
+    d.priceChangeRate = readText(o.value("price_change_rate"), kMaxShortTextLength);
+    d.turnoverRate = readText(o.value("turnover_rate"), kMaxShortTextLength);
+    d.tradingAmount = readText(o.value("trading_amount"), kMaxShortTextLength);
+    d.sealAmount = readText(o.value("seal_amount"), kMaxShortTextLength);
+    d.circulationValue = readText(o.value("circulation_value"), kMaxShortTextLength);
+    d.totalValue = readText(o.value("total_value"), kMaxShortTextLength);
+    d.createdAt = readText(o.value("created_at"), kMaxShortTextLength);
+    d.updatedAt = readText(o.value("updated_at"), kMaxShortTextLength);
     return d;
 }
 
 TopBoardInfo topBoardFromJson(const QJsonObject &o)
 {
     TopBoardInfo t;
-    t.tradingDate = readText(o.value("trading_date"));
-    t.stockCode = readText(o.value("stock_code"));
-    t.stockName = readText(o.value("stock_name"));
+    t.tradingDate = readText(o.value("trading_date"), kMaxShortTextLength);
+    t.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
+    t.stockName = readText(o.value("stock_name"), kMaxShortTextLength);
     t.boardCount = readInt(o.value("board_count"));
     t.openingChange = readNumber(o.value("opening_change"));
     t.priceChange = readNumber(o.value("price_change"));
@@ -232,8 +258,8 @@ MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
 {
     MarketStatisticsData m;
     const QJsonObject s = objectOf(data.value("market_stats"));
-    m.tradingDate = readText(s.value("trading_date"));
-    m.updateTime = readText(s.value("update_time"));
+    m.tradingDate = readText(s.value("trading_date"), kMaxShortTextLength);
+    m.updateTime = readText(s.value("update_time"), kMaxShortTextLength);
     m.riseCount = readInt(s.value("rise_count"));
     m.fallCount = readInt(s.value("fall_count"));
     m.limitUpCount = readInt(s.value("limit_up_count"));
@@ -262,10 +288,10 @@ MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
 SoftwareVersion softwareVersionFromJson(const QJsonObject &o)
 {
     SoftwareVersion v;
-    v.name = readText(o.value("name"));
-    v.version = readText(o.value("version"));
-    v.offsetAddress = readText(o.value("offset_address"));
-    v.description = readText(o.value("description"));
+    v.name = readText(o.value("name"), kMaxShortTextLength);
+    v.version = readText(o.value("version"), kMaxShortTextLength);
+    v.offsetAddress = readText(o.value("offset_address"), kMaxShortTextLength);
+    v.description = readText(o.value("description"), kMaxLongTextLength);
     return v;
 }
 
@@ -280,11 +306,11 @@ SoftwareList softwareListFromJson(const QJsonObject &data)
 ThemeStockInfo themeStockFromJson(const QJsonObject &o)
 {
     ThemeStockInfo t;
-    t.stockCode = readText(o.value("stock_code"));
-    t.stockName = readText(o.value("stock_name"));
-    t.sectorCode = readText(o.value("sector_code"));
-    t.sectorName = readText(o.value("sector_name"));
-    t.desc = readText(o.value("desc"));
+    t.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
+    t.stockName = readText(o.value("stock_name"), kMaxShortTextLength);
+    t.sectorCode = readText(o.value("sector_code"), kMaxShortTextLength);
+    t.sectorName = readText(o.value("sector_name"), kMaxShortTextLength);
+    t.desc = readText(o.value("desc"), kMaxLongTextLength);
     return t;
 }
 
@@ -296,13 +322,16 @@ QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data)
 DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
 {
     DynamicAnalysisRecord r;
-    r.tradeDate = readText(o.value("trade_date"));
-    r.stockCode = readText(o.value("stock_code"));
-    r.stockName = readText(o.value("stock_name"));
-    r.title = readText(o.value("title"));
-    r.publishTime = readText(o.value("publish_time"));
-    r.content = readText(o.value("content"));
+    r.tradeDate = readText(o.value("trade_date"), kMaxShortTextLength);
+    r.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
+    r.stockName = readText(o.value("stock_name"), kMaxShortTextLength);
+    r.title = readText(o.value("title"), kMaxNoteTitleLength);
+    r.publishTime = readText(o.value("publish_time"), kMaxShortTextLength);
+    r.content = readText(o.value("content"), kMaxNoteContentLength);
     r.sourceUrl = readText(o.value("source_url"));
+    // A cut link would lead somewhere else: a longer one is dropped.
+    if (r.sourceUrl.size() > kMaxUrlLength)
+        r.sourceUrl.clear();
     return r;
 }
 

@@ -173,8 +173,21 @@ void registerStockMetaTypes();
 
 namespace stockjson {
 
+// Texts longer than these are cut when read ("…" marks the cut), as the news reader cuts
+// its titles: however long a reply's texts, a panel label or a list entry stays small.
+constexpr int kMaxShortTextLength = 100;      // names, codes, dates, figures, quarter, trend
+constexpr int kMaxLongTextLength = 2000;      // business, descriptions, theme descriptions
+constexpr int kMaxUrlLength = 2048;           // a longer note link is dropped, not cut
+constexpr int kMaxNoteTitleLength = 500;
+constexpr int kMaxNoteContentLength = 100000; // generous: the note dialog shows less
+constexpr int kMaxTrendSignals = 50;          // entries kept of the trend-signal list
+
 // Reading rules, one per kind of field.
 QString readText(const QJsonValue &v);          // a JSON string, else ""
+QString readText(const QJsonValue &v, int maxLength); // the same, cut to maxLength
+// The trend signals: a JSON array of texts written as one string. A long one keeps its form,
+// at most kMaxTrendSignals entries of at most kMaxShortTextLength characters each.
+QString readTrendSignals(const QJsonValue &v);
 int readInt(const QJsonValue &v);               // a whole JSON number within 32 bits, else 0
 qint64 readInt64(const QJsonValue &v);          // a whole JSON number within 64 bits, else 0
 double readNumber(const QJsonValue &v);         // a JSON number, else 0

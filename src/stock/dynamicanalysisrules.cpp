@@ -80,12 +80,23 @@ QString renderBody(const QString &content, const QString &stockCode, const NoteL
     bool skipRest = false;
     bool hadContent = false;
     bool firstItem = true;
+    int paragraphs = 0;
+    const auto add = [&body, &paragraphs](const QString &paragraph) {
+        body += paragraph;
+        ++paragraphs;
+    };
     const QStringList parts = normalisedContent(content).split(QLatin1Char('\n'));
     for (const QString &part : parts) {
+        // Each paragraph costs layout time: a note of thousands of tiny lines ends early.
+        if (paragraphs >= kMaxRenderedParagraphs) {
+            body += QStringLiteral("<p style='margin:4px 0; color:%1; font-size:%2px;'>...</p>")
+                        .arg(esc(look.textColor), textSize);
+            break;
+        }
         QString l = part.trimmed();
         if (l.isEmpty()) {
             if (hadContent)
-                body += QStringLiteral("<p style='margin:0 0 6px 0;'>&nbsp;</p>");
+                add(QStringLiteral("<p style='margin:0 0 6px 0;'>&nbsp;</p>"));
             continue;
         }
         if (skipRest || l.startsWith(QStringLiteral("后市分析"))) {
@@ -106,21 +117,21 @@ QString renderBody(const QString &content, const QString &stockCode, const NoteL
             heading = heading || l.startsWith(QString::fromUtf8(h));
         if (heading) {
             const bool wide = l.startsWith(QStringLiteral("公司原因")) || l.startsWith(QStringLiteral("个股异动解析"));
-            body += QStringLiteral("<p style='margin:%1px 0 6px 0; color:%2; font-size:%3px; font-weight:bold;'>%4</p>")
-                        .arg(wide ? QStringLiteral("10") : QStringLiteral("4"), esc(look.textColor), textSize, esc(l));
+            add(QStringLiteral("<p style='margin:%1px 0 6px 0; color:%2; font-size:%3px; font-weight:bold;'>%4</p>")
+                    .arg(wide ? QStringLiteral("10") : QStringLiteral("4"), esc(look.textColor), textSize, esc(l)));
             hadContent = true;
         } else if (l.startsWith(QStringLiteral("（免责声明"))) {
-            body += QStringLiteral("<p style='margin:6px 0;'>&nbsp;</p>");
-            body += QStringLiteral("<p style='margin:8px 0 4px 0; color:%1; font-size:%2px;'>%3</p>")
-                        .arg(esc(look.textColor), QString::number(look.textSize - 1), esc(l));
+            add(QStringLiteral("<p style='margin:6px 0;'>&nbsp;</p>"));
+            add(QStringLiteral("<p style='margin:8px 0 4px 0; color:%1; font-size:%2px;'>%3</p>")
+                    .arg(esc(look.textColor), QString::number(look.textSize - 1), esc(l)));
         } else if (isNumberedPoint(l)) {
-            body += QStringLiteral("<p style='margin:%1px 0 4px 0; color:%2; font-size:%3px;'>%4</p>")
-                        .arg(firstItem ? QStringLiteral("6") : QStringLiteral("12"), esc(look.textColor), textSize, esc(l));
+            add(QStringLiteral("<p style='margin:%1px 0 4px 0; color:%2; font-size:%3px;'>%4</p>")
+                    .arg(firstItem ? QStringLiteral("6") : QStringLiteral("12"), esc(look.textColor), textSize, esc(l)));
             firstItem = false;
             hadContent = true;
         } else {
-            body += QStringLiteral("<p style='margin:4px 0; color:%1; font-size:%2px;'>%3</p>")
-                        .arg(esc(look.textColor), textSize, esc(l));
+            add(QStringLiteral("<p style='margin:4px 0; color:%1; font-size:%2px;'>%3</p>")
+                    .arg(esc(look.textColor), textSize, esc(l)));
             hadContent = true;
         }
     }
@@ -150,7 +161,14 @@ QString renderNote(const DynamicAnalysisRecord &note, const NoteLook &look)
         h += QStringLiteral("<p style='color:%1; font-size:%2px;'>发布时间：%3</p>")
                  .arg(esc(look.textColor), QString::number(look.textSize), esc(publishTimeText(note.publishTime)));
     h += QStringLiteral("<hr style='border:1px solid #34495e;'/>");
-    h += QStringLiteral("<div style='line-height:1.5;'>%1</div>").arg(renderBody(note.content, note.stockCode, look));
+    QString content = note.content;
+    if (content.size() > kMaxRenderedContent) {
+        int cut = kMaxRenderedContent;
+        if (content.at(cut - 1).isHighSurrogate())
+            --cut; // never half a character
+        content = content.left(cut) + QStringLiteral("...");
+    }
+    h += QStringLiteral("<div style='line-height:1.5;'>%1</div>").arg(renderBody(content, note.stockCode, look));
     return h;
 }
 

@@ -31,6 +31,12 @@ QString normalisedContent(const QString &content);
 // the market outlook and what follows it left out. Every text is escaped.
 QString renderBody(const QString &content, const QString &stockCode, const NoteLook &look);
 
+// Characters of the content that are rendered: the document grows some 27 times the text, so a
+// longer content is cut there and ends in "...".
+inline constexpr int kMaxRenderedContent = 5000;
+// Paragraphs of the body that are rendered; the rest of a note of many tiny lines is left out.
+inline constexpr int kMaxRenderedParagraphs = 400;
+
 // The whole document for a note (an empty content gives "暂无异动信息").
 QString renderNote(const DynamicAnalysisRecord &note, const NoteLook &look);
 

@@ -1,5 +1,7 @@
 #include "floatingdialogrules.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace floatingdialogrules {
@@ -64,10 +66,15 @@ QRect entryGeometry(const QRect &owner, const QRect &available)
 
 QStringList distinctSectorNames(const QList<ThemeStockInfo> &themes)
 {
+    // A set, not a search of the list per theme: a list of many distinct sectors stays linear.
     QStringList names;
-    for (const ThemeStockInfo &t : themes)
-        if (!t.sectorName.isEmpty() && !names.contains(t.sectorName))
-            names << t.sectorName;
+    QSet<QString> seen;
+    for (const ThemeStockInfo &t : themes) {
+        if (t.sectorName.isEmpty() || seen.contains(t.sectorName))
+            continue;
+        seen.insert(t.sectorName);
+        names << t.sectorName;
+    }
     return names;
 }
 

@@ -11,7 +11,9 @@
 #include "platform/globalhotkey.h"
 #include "platform/processaccess.h"
 #include "platform/windowsystem.h"
+#include "stock/dynamicanalysisdialog.h"
 #include "stock/stockrules.h"
+#include "stock/themestocksdialog.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -71,6 +73,11 @@ StockAnalysisWidget::~StockAnalysisWidget()
     // Nothing may reach the form once it is gone.
     delete stockApiClient;
     stockApiClient = nullptr;
+    // The dialogs' handlers write this page's members: they go while it is still whole, not
+    // with the base class's children.
+    delete themeStocksDialog;
+    delete dynamicAnalysisDialog;
+    delete blacklistPrompt;
     codePollTimer->stop();
     delete ui;
     ui = nullptr;
@@ -96,18 +103,10 @@ void StockAnalysisWidget::setupConnections()
     ui->statusLabel->setText(QStringLiteral("就绪"));
     ui->autoRefreshCheckBox->setChecked(autoRefreshEnabled);
 
-    const QString base = QStringLiteral(
-        "QPushButton { padding: 4px; border: 1px solid #c0c0c0; border-radius: 4px; background-color: transparent; }");
-    const auto hover = [](const char *background, const char *border, const char *pressed) {
-        // The pale hover colours need dark text: the dark look's white text vanished on them.
-        return QStringLiteral("QPushButton:hover { background-color: %1; border-color: %2; color: #2c3e50; }"
-                              "QPushButton:pressed { background-color: %3; color: #2c3e50; }")
-            .arg(QLatin1String(background), QLatin1String(border), QLatin1String(pressed));
-    };
-    ui->searchStockButton->setStyleSheet(base + hover("#e8f8f0", "#27ae60", "#d0f0e0"));
-    ui->blacklistButton->setStyleSheet(base + hover("#e8f4f8", "#3498db", "#d0e8f0"));
-    ui->softwareSwitchButton->setStyleSheet(base + hover("#f3e8ff", "#9b59b6", "#e8d4ff"));
-    ui->compactModeButton->setStyleSheet(base + hover("#fff4e6", "#f39c12", "#ffe8cc"));
+    ui->searchStockButton->setStyleSheet(stockrules::toolButtonStyle("#e8f8f0", "#27ae60", "#d0f0e0"));
+    ui->blacklistButton->setStyleSheet(stockrules::blacklistButtonStyle());
+    ui->softwareSwitchButton->setStyleSheet(stockrules::toolButtonStyle("#f3e8ff", "#9b59b6", "#e8d4ff"));
+    ui->compactModeButton->setStyleSheet(stockrules::toolButtonStyle("#fff4e6", "#f39c12", "#ffe8cc"));
     ui->blacklistButton->setText(QStringLiteral("黑"));
 
     setAutoRefreshIndicator(autoRefreshEnabled);
@@ -199,12 +198,19 @@ void StockAnalysisWidget::setAuthManager(AuthManager *manager)
 
 void StockAnalysisWidget::resumeAutoRefreshAfterSignIn()
 {
-    if (!resumeAtSignIn || !ui->autoRefreshCheckBox->isChecked())
+    // The wish stays until a sign-in takes it up or the user decides: unchecking the box while
+    // it waits forgets it (stopAutoRefresh), checking it starts at once.
+    if (!resumeAtSignIn)
         return;
     resumeAtSignIn = false;
     if (monitoring || waitingForConfig)
         return;
     startupResume = true;
+    {
+        // The page is switching on: the box says so while the configuration is fetched.
+        const QSignalBlocker blocker(ui->autoRefreshCheckBox);
+        ui->autoRefreshCheckBox->setChecked(true);
+    }
     onAutoRefreshToggled(true);
 }
 
@@ -237,7 +243,7 @@ void StockAnalysisWidget::onAutoRefreshToggled(bool enabled)
         connect(stockApiClient, &StockApiClient::stockHelperConfigReceived, this, &StockAnalysisWidget::onConfigLoaded);
     configFailedConnection =
         connect(stockApiClient, &StockApiClient::queryError, this, &StockAnalysisWidget::onConfigLoadFailed);
-    stockApiClient->loadConfig();
+    ask(configRequest, QString(), [this] { return stockApiClient->loadConfig(); });
 }
 
 void StockAnalysisWidget::endConfigWait()
@@ -249,6 +255,10 @@ void StockAnalysisWidget::endConfigWait()
 
 void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 {
+    // Only the fetch of this wait ends it: another client user's configuration is not ours.
+    if (!isReplyOf(configRequest))
+        return;
+    configRequest = PendingRequest();
     StockApiConfig *stockConfig = StockApiConfig::instance();
     // A program the server knows no offset for keeps the one tested here meanwhile.
     const QString tdxOffset = config.value(QStringLiteral("tdx_offset_addr")).toString();
@@ -281,15 +291,17 @@ void StockAnalysisWidget::onConfigLoaded(const QJsonObject &config)
 void StockAnalysisWidget::onConfigLoadFailed(const QString &error, const QString &requestType)
 {
     // Only the configuration request ends the wait; the page's other requests may fail meanwhile.
-    if (requestType != QLatin1String("configLoad"))
+    if (isFromClient() ? !isReplyOf(configRequest) : requestType != QLatin1String("configLoad"))
         return;
+    configRequest = PendingRequest();
     endConfigWait();
     if (startupResume) {
         // Not the user's doing: no box at start-up, and the stored wish stays for the next sign-in.
         startupResume = false;
         stopAutoRefresh(true);
         resumeAtSignIn = true;
-        ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接: ") + error);
+        ui->statusLabel->setText(QStringLiteral("加载配置失败，请检查网络连接: %1（下次登录后将再开启自动刷新）")
+                                     .arg(stockrules::cutText(error, 100)));
         return;
     }
     showWarning(QStringLiteral("加载配置失败"),
@@ -396,6 +408,8 @@ void StockAnalysisWidget::onStockCodeChanged()
     if (stockrules::isQueriedCode(code)) {
         queryComprehensiveInfo(code);
     } else {
+        // No query for this one: an earlier stock's answer or failure has nothing to say.
+        comprehensiveRequest = PendingRequest();
         resetDisplay();
         currentStockName = code;
         updateStockNameLabel(code);
@@ -407,20 +421,82 @@ void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
 {
     requestedCode = code;
     latestQueryAnswered = false;
-    stockApiClient->getComprehensiveInfo(code, QString());
+    ask(comprehensiveRequest, code, [this, code] { return stockApiClient->getComprehensiveInfo(code, QString()); });
+}
+
+// Requests by road.
+
+quint64 StockAnalysisWidget::ask(PendingRequest &road, const QString &code, const std::function<quint64()> &send)
+{
+    road = PendingRequest{0, code};
+    // A request that cannot be sent fails inside the call, naming no id: it is this road's.
+    PendingRequest *outer = sendingRoad;
+    sendingRoad = &road;
+    const quint64 id = send();
+    sendingRoad = outer;
+    if (id != 0 && road.code == code)
+        road.id = id;
+    return id;
+}
+
+bool StockAnalysisWidget::isFromClient() const
+{
+    return stockApiClient && sender() == stockApiClient;
+}
+
+// A direct call of a slot (not the client's signal) stands for the road's latest request.
+bool StockAnalysisWidget::isReplyOf(const PendingRequest &road) const
+{
+    if (!isFromClient())
+        return true;
+    const quint64 id = stockApiClient->requestId();
+    return id != 0 ? id == road.id : sendingRoad == &road;
+}
+
+StockAnalysisWidget::PendingRequest *StockAnalysisWidget::failedRoad(const QString &requestType)
+{
+    PendingRequest *const roads[] = {&comprehensiveRequest, &limitUpDetailRequest, &themeRequest, &noteRequest,
+                                     &blacklistCheckRequest, &blacklistChangeRequest, &configRequest};
+    if (isFromClient()) {
+        for (PendingRequest *road : roads)
+            if (isReplyOf(*road))
+                return road;
+        return nullptr; // superseded, or asked by someone else on this client
+    }
+    if (stockrules::isComprehensiveRequest(requestType))
+        return latestQueryAnswered ? nullptr : &comprehensiveRequest;
+    const std::pair<const char *, PendingRequest *> byType[] = {
+        {"limitUpDetailInfo", &limitUpDetailRequest}, {"themeStocks", &themeRequest},
+        {"dynamicAnalysis", &noteRequest},            {"checkBlacklist", &blacklistCheckRequest},
+        {"addToBlacklist", &blacklistChangeRequest},  {"removeFromBlacklist", &blacklistChangeRequest},
+        {"configLoad", &configRequest}};
+    for (const auto &[type, road] : byType)
+        if (requestType == QLatin1String(type))
+            return road;
+    return nullptr;
 }
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
-    QString code = stockrules::answerCode(info.basicInfo.stockCode);
-    if (code.isEmpty())
-        code = stockrules::answerCode(info.limitStats.stockCode);
+    if (!isReplyOf(comprehensiveRequest))
+        return; // a superseded query
+    const bool fromClient = isFromClient();
+    if (fromClient)
+        comprehensiveRequest.id = 0;
+    QString named = info.basicInfo.stockCode;
+    if (stockrules::answerCode(named).isEmpty())
+        named = info.limitStats.stockCode;
     // An answer that names no stock can only be taken as the one of the latest query.
-    if (code.isEmpty() && !latestQueryAnswered)
-        code = requestedCode;
-    // A late answer for a stock no longer on screen must not bring it back.
-    if (code.isEmpty() || code != currentStockCode || code != requestedCode)
+    if (stockrules::answerCode(named).isEmpty() && (fromClient || !latestQueryAnswered))
+        named = requestedCode;
+    // A late answer for a stock no longer on screen must not bring it back; one naming
+    // another stock than asked is no answer to the query.
+    if (!stockrules::sameStock(named, currentStockCode) || requestedCode != currentStockCode) {
+        if (fromClient && requestedCode == currentStockCode)
+            ui->statusLabel->setText(stockrules::foreignReplyStatus(QStringLiteral("综合信息查询"), named));
         return;
+    }
+    const QString code = currentStockCode;
     latestQueryAnswered = true;
     // The panels take the code on screen as the answer's: a code with its market ("sh600519")
     // would make the next tick see a change.
@@ -435,13 +511,45 @@ void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo inf
 
 void StockAnalysisWidget::onQueryError(const QString &error, const QString &requestType)
 {
-    // The latest query was answered: this failure belongs to an older one.
-    if (stockrules::isComprehensiveRequest(requestType) && latestQueryAnswered)
-        return;
+    // A failure of a superseded request, or of one the page did not make, says nothing here.
+    PendingRequest *road = failedRoad(requestType);
     // The configuration load reports to its own wait; one that ended has nothing to say.
-    if (requestType == QLatin1String("configLoad"))
+    if (!road || road == &configRequest)
         return;
-    const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, requestType, currentStockCode);
+    onRoadFailed(road, error, requestType);
+}
+
+void StockAnalysisWidget::onRoadFailed(PendingRequest *road, const QString &error, const QString &requestType)
+{
+    const PendingRequest failed = *road;
+    *road = PendingRequest();
+    if (road == &blacklistChangeRequest) {
+        const bool add = requestType == QLatin1String("addToBlacklist");
+        setBlacklistStatus(add ? QStringLiteral("添加黑名单失败") : QStringLiteral("移除黑名单失败"), "#e74c3c");
+        tellOnPage(QMessageBox::Warning, QStringLiteral("失败"), error);
+        return;
+    }
+    // The request's own type decides the text: a request that could not be sent names none.
+    QString type;
+    if (road == &comprehensiveRequest) {
+        // "No data" of a stock that has left the screen must not empty the panels of this one.
+        if (failed.code != currentStockCode && isFromClient())
+            return;
+        type = QStringLiteral("comprehensiveInfo");
+    } else if (road == &limitUpDetailRequest) {
+        noteLimitUpDetailFailure(error);
+        type = QStringLiteral("limitUpDetailInfo");
+    } else if (road == &themeRequest) {
+        themeShowPending = false;
+        type = QStringLiteral("themeStocks");
+    } else if (road == &noteRequest) {
+        dynamicShowPending = false;
+        type = QStringLiteral("dynamicAnalysis");
+    } else if (road == &blacklistCheckRequest) {
+        userInitiatedBlacklistCheck = false;
+        type = QStringLiteral("checkBlacklist");
+    }
+    const stockrules::QueryErrorOutcome outcome = stockrules::queryErrorOutcome(error, type, currentStockCode);
     if (outcome.resetPanels)
         resetDisplay();
     ui->statusLabel->setText(outcome.status);

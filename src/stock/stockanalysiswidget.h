@@ -3,6 +3,7 @@
 #include "linkage/followrules.h"
 #include "net/stockrecords.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMargins>
@@ -13,6 +14,8 @@
 #include <QStringList>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class AuthManager;
 class DynamicAnalysisDialog;
@@ -179,8 +182,12 @@ private:
     void hideLimitUpPopup();
     void noteLimitUpTradeDate(const QString &date);
     bool askLimitUpDetail();
-    QSet<QString> askedLimitUpDetails; // "code|date" asked while this stock is on screen
+    void noteLimitUpDetailFailure(const QString &error);
+    // "code|date" asked while this stock is on screen -> the time it may be asked again
+    // (never, once answered; a few seconds after a failure that may pass).
+    QHash<QString, qint64> askedLimitUpDetails;
     QString askedLimitUpDetailsCode;
+    QString limitUpDetailInFlight;     // "code|date" of the detail query last sent
 
     // Compact mode (stockanalysiswidget_window.cpp): what entering it changed, to put back.
     void enterCompactMode();
@@ -205,10 +212,8 @@ private:
     void tellOnPage(int icon, const QString &title, const QString &text);
 
     // Theme and abnormal-move dialogs (stockanalysiswidget_dialogs.cpp).
-    void watchExtraFailures();
-    void onExtraRequestFailed(const QString &error, const QString &requestType);
-    void askThemeStocks();
-    void askDynamicAnalysis();
+    void askThemeStocks(const QString &code);
+    void askDynamicAnalysis(const QString &code);
 
     // Badge styles (stockanalysiswidget_fonts.cpp).
     void initBadgeStyles();
@@ -279,7 +284,27 @@ private:
     QWidget *blacklistPrompt = nullptr;  // the reason dialog or the removal question, while open
     bool themeShowPending = false;       // a press asked to show the themes; the answer is due
     bool dynamicShowPending = false;     // the same for the abnormal-move note
-    QMetaObject::Connection extraFailureConnection;
     QMetaObject::Connection configReceivedConnection;
     QMetaObject::Connection configFailedConnection;
+
+    // The page's requests by road (stockanalysiswidget.cpp): each road keeps its latest request,
+    // and a reply or failure is taken only when the client names that request in its signal.
+    struct PendingRequest {
+        quint64 id = 0;
+        QString code; // the stock it asks about
+    };
+    quint64 ask(PendingRequest &road, const QString &code, const std::function<quint64()> &send);
+    bool isReplyOf(const PendingRequest &road) const;
+    bool isFromClient() const;
+    bool isAboutShownStock(PendingRequest &road, const QString &namedCode, bool &pressWaiting, const QString &what);
+    PendingRequest *failedRoad(const QString &requestType);
+    void onRoadFailed(PendingRequest *road, const QString &error, const QString &requestType);
+    PendingRequest comprehensiveRequest;
+    PendingRequest limitUpDetailRequest;
+    PendingRequest themeRequest;
+    PendingRequest noteRequest;
+    PendingRequest blacklistCheckRequest;
+    PendingRequest blacklistChangeRequest;
+    PendingRequest configRequest;
+    PendingRequest *sendingRoad = nullptr; // the road whose request is being sent right now
 };

@@ -9,6 +9,7 @@
 #include "net/stockrecords.h"
 #include "stock/stocklinkrules.h"
 #include "stock/stockpanelrules.h"
+#include "stock/stockrules.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -68,25 +69,32 @@ void StockAnalysisWidget::onBlacklistButtonClicked()
         blacklistPrompt->raise();
         return;
     }
-    watchExtraFailures();
     // Add and remove are about this stock, whatever the poll shows by the time they are sent.
     blacklistTarget = {currentStockCode, currentStockName};
     setBlacklistStatus(QStringLiteral("正在检查黑名单状态..."), kBlue);
     userInitiatedBlacklistCheck = true;
-    stockApiClient->checkBlacklist(currentStockCode);
+    const QString code = currentStockCode;
+    ask(blacklistCheckRequest, code, [this, code] { return stockApiClient->checkBlacklist(code); });
 }
 
 void StockAnalysisWidget::onCheckBlacklistFinished(bool success, QJsonObject data)
 {
+    if (!isReplyOf(blacklistCheckRequest))
+        return; // a superseded check
     if (!success) {
+        blacklistCheckRequest = PendingRequest();
         setBlacklistStatus(QStringLiteral("检查黑名单状态失败"), kRed);
         // The click has had its answer: a later automatic check must not open anything.
         userInitiatedBlacklistCheck = false;
         return;
     }
     const QString code = stockjson::readText(data.value(QStringLiteral("stock_code")));
-    if (currentStockCode.isEmpty() || (!code.isEmpty() && code != currentStockCode))
-        return; // the answer of a stock no longer on screen
+    const bool clickWaited = userInitiatedBlacklistCheck;
+    if (!isAboutShownStock(blacklistCheckRequest, code, userInitiatedBlacklistCheck, QStringLiteral("检查黑名单状态"))) {
+        if (clickWaited && !userInitiatedBlacklistCheck)
+            setBlacklistStatus(ui->statusLabel->text(), kRed); // in the blacklist's colour of a failure
+        return;
+    }
     const bool forClick = userInitiatedBlacklistCheck && blacklistTarget.code == currentStockCode;
     userInitiatedBlacklistCheck = false;
 
@@ -130,7 +138,8 @@ void StockAnalysisWidget::askToRemoveFromBlacklist()
         blacklistPrompt = nullptr;
         if (box->clickedButton() == box->button(QMessageBox::Yes)) {
             setBlacklistStatus(QStringLiteral("正在从黑名单移除..."), kBlue);
-            stockApiClient->removeFromBlacklist(target.code);
+            ask(blacklistChangeRequest, target.code,
+                [this, code = target.code] { return stockApiClient->removeFromBlacklist(code); });
         } else {
             setBlacklistStatus(QStringLiteral("⚠️ 黑名单股票：%1").arg(reason), kRed);
         }
@@ -221,7 +230,10 @@ void StockAnalysisWidget::showAddToBlacklistDialog()
         if (result != QDialog::Accepted)
             return;
         setBlacklistStatus(QStringLiteral("正在添加到黑名单..."), kBlue);
-        stockApiClient->addToBlacklist(target.code, target.name, kCustomReasonType, reason->text().trimmed());
+        const QString why = reason->text().trimmed();
+        ask(blacklistChangeRequest, target.code, [this, target, why] {
+            return stockApiClient->addToBlacklist(target.code, target.name, kCustomReasonType, why);
+        });
     });
     blacklistPrompt = dialog;
     dialog->open();
@@ -229,6 +241,9 @@ void StockAnalysisWidget::showAddToBlacklistDialog()
 
 void StockAnalysisWidget::onAddToBlacklistFinished(bool success, QString message)
 {
+    if (!isReplyOf(blacklistChangeRequest))
+        return;
+    blacklistChangeRequest = PendingRequest();
     const BlacklistTarget target = blacklistTarget;
     if (!success) {
         setBlacklistStatus(QStringLiteral("添加黑名单失败"), kRed);
@@ -240,7 +255,7 @@ void StockAnalysisWidget::onAddToBlacklistFinished(bool success, QString message
         inBlacklist = true;
         blacklistStateCode = target.code;
         // Its answer brings the stored reason and the badge.
-        stockApiClient->checkBlacklist(target.code);
+        ask(blacklistCheckRequest, target.code, [this, code = target.code] { return stockApiClient->checkBlacklist(code); });
     }
     setBlacklistStatus(QStringLiteral("已添加到黑名单: %1(%2)").arg(target.name, target.code), kGreen);
     tellOnPage(QMessageBox::Information, QStringLiteral("成功"), message);
@@ -248,6 +263,9 @@ void StockAnalysisWidget::onAddToBlacklistFinished(bool success, QString message
 
 void StockAnalysisWidget::onRemoveFromBlacklistFinished(bool success, QString message)
 {
+    if (!isReplyOf(blacklistChangeRequest))
+        return;
+    blacklistChangeRequest = PendingRequest();
     const BlacklistTarget target = blacklistTarget;
     if (!success) {
         setBlacklistStatus(QStringLiteral("移除黑名单失败"), kRed);
@@ -273,10 +291,7 @@ void StockAnalysisWidget::forgetBlacklistState()
     blacklistReason.clear();
     blacklistStateCode.clear();
     ui->blacklistButton->setText(QStringLiteral("黑"));
-    ui->blacklistButton->setStyleSheet(QStringLiteral(
-        "QPushButton {    padding: 4px;    border: 1px solid #c0c0c0;    border-radius: 4px;    background-color: transparent;}"
-        "QPushButton:hover {    background-color: #e8f4f8;    border: 1px solid #3498db;}"
-        "QPushButton:pressed {    background-color: #d0e8f0;}"));
+    ui->blacklistButton->setStyleSheet(stockrules::blacklistButtonStyle());
 }
 
 void StockAnalysisWidget::updateBlacklistDisplay()

@@ -6,6 +6,7 @@
 #include "app/configmanager.h"
 #include "net/stockapiclient.h"
 #include "stock/dynamicanalysisdialog.h"
+#include "stock/stockrules.h"
 #include "stock/themestocksdialog.h"
 
 #include <QMessageBox>
@@ -24,27 +25,24 @@ QString answeredCode(const List &items)
 
 } // namespace
 
-void StockAnalysisWidget::watchExtraFailures()
+// Whether the reply being handled, of road's request, is about the stock on screen. One that
+// is not (the stock changed meanwhile, or the reply names another) ends a press's wait with a
+// status and never asks again. A direct call stands for the stock on screen.
+bool StockAnalysisWidget::isAboutShownStock(PendingRequest &road, const QString &namedCode, bool &pressWaiting,
+                                            const QString &what)
 {
-    if (!extraFailureConnection)
-        extraFailureConnection = connect(stockApiClient, &StockApiClient::queryError, this,
-                                         &StockAnalysisWidget::onExtraRequestFailed);
-}
-
-// Runs after the page's own handling of the failure has set the status line.
-void StockAnalysisWidget::onExtraRequestFailed(const QString &error, const QString &requestType)
-{
-    if (requestType == QLatin1String("themeStocks")) {
-        themeShowPending = false;
-    } else if (requestType == QLatin1String("dynamicAnalysis")) {
-        dynamicShowPending = false;
-    } else if (requestType == QLatin1String("checkBlacklist")) {
-        userInitiatedBlacklistCheck = false;
-    } else if (requestType == QLatin1String("addToBlacklist") || requestType == QLatin1String("removeFromBlacklist")) {
-        const bool add = requestType == QLatin1String("addToBlacklist");
-        setBlacklistStatus(add ? QStringLiteral("添加黑名单失败") : QStringLiteral("移除黑名单失败"), "#e74c3c");
-        tellOnPage(QMessageBox::Warning, QStringLiteral("失败"), error);
+    const bool fromClient = isFromClient();
+    const QString asked = fromClient ? road.code : currentStockCode;
+    if (fromClient)
+        road.id = 0;
+    if (!currentStockCode.isEmpty() && asked == currentStockCode &&
+        (namedCode.isEmpty() || stockrules::sameStock(namedCode, currentStockCode)))
+        return true;
+    if (fromClient && pressWaiting) {
+        pressWaiting = false;
+        ui->statusLabel->setText(stockrules::foreignReplyStatus(what, namedCode));
     }
+    return false;
 }
 
 void StockAnalysisWidget::onThemeButtonClicked()
@@ -60,24 +58,20 @@ void StockAnalysisWidget::onThemeButtonClicked()
     }
     ui->statusLabel->setText(QStringLiteral("正在查询主题信息..."));
     themeShowPending = true;
-    askThemeStocks();
+    askThemeStocks(currentStockCode);
 }
 
-void StockAnalysisWidget::askThemeStocks()
+void StockAnalysisWidget::askThemeStocks(const QString &code)
 {
-    watchExtraFailures();
-    stockApiClient->getThemeStocks(currentStockCode);
+    ask(themeRequest, code, [this, code] { return stockApiClient->getThemeStocks(code); });
 }
 
 void StockAnalysisWidget::onThemeStocksReceived(QList<ThemeStockInfo> themes)
 {
-    const QString code = answeredCode(themes);
-    if (!code.isEmpty() && code != currentStockCode) {
-        // Asked for a stock that has left the screen: a press still waiting asks for this one.
-        if (themeShowPending && !currentStockCode.isEmpty())
-            askThemeStocks();
+    if (!isReplyOf(themeRequest))
+        return; // a superseded request
+    if (!isAboutShownStock(themeRequest, answeredCode(themes), themeShowPending, QStringLiteral("主题信息查询")))
         return;
-    }
     const bool visible = themeStocksDialog && themeStocksDialog->isVisible();
     // A dialog the user hid stays hidden: only a press shows it.
     if (!visible && !themeShowPending)
@@ -108,23 +102,20 @@ void StockAnalysisWidget::onSearchStockButtonClicked()
     }
     ui->statusLabel->setText(QStringLiteral("正在查询异动解析..."));
     dynamicShowPending = true;
-    askDynamicAnalysis();
+    askDynamicAnalysis(currentStockCode);
 }
 
-void StockAnalysisWidget::askDynamicAnalysis()
+void StockAnalysisWidget::askDynamicAnalysis(const QString &code)
 {
-    watchExtraFailures();
-    stockApiClient->getDynamicAnalysis(currentStockCode, QString());
+    ask(noteRequest, code, [this, code] { return stockApiClient->getDynamicAnalysis(code, QString()); });
 }
 
 void StockAnalysisWidget::onDynamicAnalysisReceived(QList<DynamicAnalysisRecord> items)
 {
-    const QString code = answeredCode(items);
-    if (!code.isEmpty() && code != currentStockCode) {
-        if (dynamicShowPending && !currentStockCode.isEmpty())
-            askDynamicAnalysis();
+    if (!isReplyOf(noteRequest))
         return;
-    }
+    if (!isAboutShownStock(noteRequest, answeredCode(items), dynamicShowPending, QStringLiteral("异动解析查询")))
+        return;
     const bool visible = dynamicAnalysisDialog && dynamicAnalysisDialog->isVisible();
     if (!visible && !dynamicShowPending)
         return;
@@ -135,6 +126,7 @@ void StockAnalysisWidget::onDynamicAnalysisReceived(QList<DynamicAnalysisRecord>
         note.stockName = currentStockName;
     } else {
         note = items.first();
+        note.stockCode = currentStockCode; // "sh600519" names the stock on screen
     }
     if (!dynamicAnalysisDialog) {
         dynamicAnalysisDialog = new DynamicAnalysisDialog(this);

@@ -65,9 +65,9 @@ void StockAnalysisWidget::applyLook(QLabel *label, const Look &look)
 void StockAnalysisWidget::refreshOpenStockDialogs(const QString &code)
 {
     if (themeStocksDialog && themeStocksDialog->isVisible())
-        stockApiClient->getThemeStocks(code);
+        askThemeStocks(code);
     if (dynamicAnalysisDialog && dynamicAnalysisDialog->isVisible())
-        stockApiClient->getDynamicAnalysis(code, QString());
+        askDynamicAnalysis(code);
 }
 
 void StockAnalysisWidget::updateStockNameLabel(const QString &code)
@@ -89,6 +89,8 @@ void StockAnalysisWidget::updateBasicInfo(const StockInfo &info)
                  QStringLiteral("color: #ff6b6b; font-weight: bold; font-size: %1pt;").arg(size));
     setPlainText(ui->industryLabel, info.industry, amber);
     setPlainText(ui->businessLabel, businessText(info.business), amber);
+    // The quarter is the server's text: shown as it is, never read as markup.
+    ui->netProfitLabel->setTextFormat(Qt::PlainText);
     ui->netProfitLabel->setText(netProfitCaption(info.reportQuarter));
 
     const int width = badgeWidth();
@@ -101,7 +103,9 @@ void StockAnalysisWidget::updateBasicInfo(const StockInfo &info)
     currentStockCode = info.stockCode;
 
     if (authManager && authManager->isAuthenticated())
-        stockApiClient->checkBlacklist(info.stockCode);
+        ask(blacklistCheckRequest, info.stockCode, [this, code = info.stockCode] {
+            return stockApiClient->checkBlacklist(code);
+        });
 
     if (speechManager && shouldSpeakName(info.stockCode, lastDisplayedCode, info.stockName,
                                          ConfigManager::instance()->getEnableSepakStock()))

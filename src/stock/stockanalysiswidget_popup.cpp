@@ -3,10 +3,12 @@
 #include "stockanalysiswidget.h"
 #include "ui_stockanalysiswidget.h"
 
+#include "app/clock.h"
 #include "app/configmanager.h"
 #include "net/stockapiclient.h"
 #include "news/customnotification.h"
 #include "stock/stockpanelrules.h"
+#include "stock/stockrules.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,9 +20,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 constexpr int kPopupHideDelayMs = 500;
+// A detail query that failed on the way is asked again by a later hover, not before this.
+constexpr qint64 kDetailRetryMs = 5000;
+constexpr qint64 kNeverAgain = std::numeric_limits<qint64>::max();
 
 QString detailKey(const QString &code, const QString &date)
 {
@@ -81,13 +88,28 @@ bool StockAnalysisWidget::askLimitUpDetail()
     if (cachedLimitUpDetail.stockCode == currentStockCode && cachedLimitUpDetail.tradeDate == limitUpTradeDate)
         return false;
     // Once per stock and date: a service that answers another day must not be asked again and
-    // again while the pointer rests on the label.
+    // again while the pointer rests on the label. Only a failure on the way is asked again.
     const QString key = detailKey(currentStockCode, limitUpTradeDate);
-    if (askedLimitUpDetails.contains(key))
+    const auto asked = askedLimitUpDetails.constFind(key);
+    if (asked != askedLimitUpDetails.constEnd() && Clock::currentMSecsSinceEpoch() < asked.value())
         return false;
-    askedLimitUpDetails.insert(key);
-    stockApiClient->getLimitUpDetailInfo(currentStockCode, limitUpTradeDate);
+    askedLimitUpDetails.insert(key, kNeverAgain);
+    limitUpDetailInFlight = key;
+    ask(limitUpDetailRequest, currentStockCode, [this, code = currentStockCode, date = limitUpTradeDate] {
+        return stockApiClient->getLimitUpDetailInfo(code, date);
+    });
     return true;
+}
+
+void StockAnalysisWidget::noteLimitUpDetailFailure(const QString &error)
+{
+    const QString key = limitUpDetailInFlight;
+    limitUpDetailInFlight.clear();
+    // "No record" is the service's answer for that day; a lost connection, a time-out or a
+    // server error says nothing about the record.
+    if (key.isEmpty() || stockrules::isDetailAnswer(error) || !askedLimitUpDetails.contains(key))
+        return;
+    askedLimitUpDetails.insert(key, Clock::currentMSecsSinceEpoch() + kDetailRetryMs);
 }
 
 void StockAnalysisWidget::onRecentLimitUpLabelEntered()
@@ -140,8 +162,13 @@ void StockAnalysisWidget::hideLimitUpPopup()
 
 void StockAnalysisWidget::onLimitUpDetailInfoReceived(LimitUpDetailInfo info)
 {
-    if (info.stockCode != currentStockCode)
+    if (!isReplyOf(limitUpDetailRequest))
+        return; // a superseded query
+    limitUpDetailRequest = PendingRequest();
+    limitUpDetailInFlight.clear();
+    if (!stockrules::sameStock(info.stockCode, currentStockCode))
         return;
+    info.stockCode = currentStockCode;
     cachedLimitUpDetail = info;
     if (ui->recentLimitUpValueLabel->underMouse())
         onRecentLimitUpLabelEntered();

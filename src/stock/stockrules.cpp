@@ -17,6 +17,12 @@ QString answerCode(const QString &code)
     return digits;
 }
 
+bool sameStock(const QString &replyCode, const QString &shownCode)
+{
+    const QString shown = answerCode(shownCode);
+    return !shown.isEmpty() && answerCode(replyCode) == shown;
+}
+
 QString linkageModeName(int mode)
 {
     switch (mode) {
@@ -97,6 +103,19 @@ bool isComprehensiveRequest(const QString &requestType)
     return requestType.isEmpty() || requestType == QLatin1String("comprehensiveInfo");
 }
 
+bool isDetailAnswer(const QString &error)
+{
+    return error.contains(QLatin1String("NOT FOUND"));
+}
+
+QString foreignReplyStatus(const QString &what, const QString &namedCode)
+{
+    QString status = what + QStringLiteral(": 回复不属于当前股票");
+    if (!namedCode.isEmpty())
+        status += QStringLiteral(" (%1)").arg(cutText(namedCode, 20));
+    return status;
+}
+
 QString cutText(const QString &text, int maxChars)
 {
     return text.size() > maxChars ? text.left(maxChars) + QStringLiteral("...") : text;
@@ -106,7 +125,7 @@ QueryErrorOutcome queryErrorOutcome(const QString &error, const QString &request
 {
     QueryErrorOutcome outcome;
     if (requestType == QLatin1String("limitUpDetailInfo")) {
-        const QString shown = error.contains(QLatin1String("NOT FOUND")) ? QStringLiteral("查无记录") : cutText(error, 50);
+        const QString shown = isDetailAnswer(error) ? QStringLiteral("查无记录") : cutText(error, 50);
         outcome.status = QStringLiteral("涨停详情查询: ") + shown;
         return outcome;
     }
@@ -228,6 +247,20 @@ QString autoRefreshIndicatorStyle(bool on)
     return on ? QStringLiteral("QLabel {    background-color: #4CAF50;    border-radius: 6px;    border: 1px solid #2E7D32;}")
               : QStringLiteral("QLabel {    background-color: transparent;    border-radius: 6px;    border: 1px solid "
                                "transparent;}");
+}
+
+QString toolButtonStyle(const char *hoverBackground, const char *hoverBorder, const char *pressedBackground)
+{
+    return QStringLiteral("QPushButton { padding: 4px; border: 1px solid #c0c0c0; border-radius: 4px; "
+                          "background-color: transparent; }"
+                          "QPushButton:hover { background-color: %1; border-color: %2; color: #2c3e50; }"
+                          "QPushButton:pressed { background-color: %3; color: #2c3e50; }")
+        .arg(QLatin1String(hoverBackground), QLatin1String(hoverBorder), QLatin1String(pressedBackground));
+}
+
+QString blacklistButtonStyle()
+{
+    return toolButtonStyle("#e8f4f8", "#3498db", "#d0e8f0");
 }
 
 } // namespace stockrules

@@ -15,6 +15,9 @@ bool isQueriedCode(const QString &code);
 // The code an answer names, as the page compares it with the code it asked for: its digits
 // only, so "600519", "sh600519" and "600519.SH" all name 600519.
 QString answerCode(const QString &code);
+// True when a reply naming replyCode is about the stock shownCode, by answerCode. A reply
+// naming no code, or a page showing none, is about no stock.
+bool sameStock(const QString &replyCode, const QString &shownCode);
 
 // Linkage modes, the index of the mode chooser.
 enum LinkageMode { NoLinkage = 0, TdxToThs = 1, ThsToTdx = 2, TdxToTdx = 3 };
@@ -44,6 +47,14 @@ struct QueryErrorOutcome {
 QueryErrorOutcome queryErrorOutcome(const QString &error, const QString &requestType, const QString &code);
 // True for the request types of the comprehensive query.
 bool isComprehensiveRequest(const QString &requestType);
+// True when a failed limit-up detail query is the service's answer (no record of that stock on
+// that day), which asking again does not change; false for a failure that may pass (no
+// connection, a time-out, a server error).
+bool isDetailAnswer(const QString &error);
+
+// The status when a reply of the page's request is not about the stock on screen: what names
+// the request ("主题信息查询"), namedCode is the code the reply named ("" for none).
+QString foreignReplyStatus(const QString &what, const QString &namedCode);
 
 // text, or its first maxChars characters followed by "..." when it is longer.
 QString cutText(const QString &text, int maxChars);
@@ -73,5 +84,11 @@ const QStringList &resetStyleWidgets();
 
 // Style sheet of the auto-refresh dot: a green dot when on, nothing when off.
 QString autoRefreshIndicatorStyle(bool on);
+
+// Style sheet of the page's small tool buttons: a thin grey frame, and the given pale colours on
+// hover and press with dark text, which stays readable on them in the dark look too.
+QString toolButtonStyle(const char *hoverBackground, const char *hoverBorder, const char *pressedBackground);
+// The blacklist button of a stock that is not listed.
+QString blacklistButtonStyle();
 
 } // namespace stockrules

@@ -4,6 +4,8 @@
 #include "stock/floatingdialogrules.h"
 #include "stock/stockpanelrules.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -12,6 +14,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A stock has a few dozen themes; a reply with thousands must not build a widget for each.
+constexpr int kMaxThemeCards = 50;
+constexpr int kMaxTags = 40;
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -109,8 +115,12 @@ void ThemeStocksDialog::setThemes(const QList<ThemeStockInfo> &themes)
         delete item;
     }
     contentLayout->addWidget(createHeaderCard(themes));
-    for (const ThemeStockInfo &t : themes)
-        contentLayout->addWidget(createThemeCard(t.sectorName, t.desc), 0, Qt::AlignTop);
+    const int shown = std::min<int>(themes.size(), kMaxThemeCards);
+    for (int i = 0; i < shown; ++i)
+        contentLayout->addWidget(createThemeCard(themes.at(i).sectorName, themes.at(i).desc), 0, Qt::AlignTop);
+    if (themes.size() > shown)
+        contentLayout->addWidget(createOmittedNote(QStringLiteral("另有 %1 个主题未显示").arg(themes.size() - shown),
+                                                   contentWidget), 0, Qt::AlignTop);
     QTimer::singleShot(0, this, &ThemeStocksDialog::adjustHeightToContent);
 }
 
@@ -161,8 +171,11 @@ QWidget *ThemeStocksDialog::createHeaderCard(const QList<ThemeStockInfo> &themes
                                  .arg(nameColor)
                                  .arg(summarySize)
                                  .arg(summarySize + 6);
-    const QList<QStringList> rows = floatingdialogrules::tagRows(floatingdialogrules::distinctSectorNames(themes),
-                                                                 summarySize, cm->getThemeDialogWidth() - 60);
+    // The tags of the themes that get a card: a list of thousands costs no more than the cards.
+    QStringList names = floatingdialogrules::distinctSectorNames(themes.mid(0, kMaxThemeCards));
+    const int omittedTags = std::max(0, int(names.size()) - kMaxTags);
+    names = names.mid(0, kMaxTags);
+    const QList<QStringList> rows = floatingdialogrules::tagRows(names, summarySize, cm->getThemeDialogWidth() - 60);
     for (const QStringList &row : rows) {
         auto *rowLayout = new QHBoxLayout;
         rowLayout->setSpacing(4);
@@ -180,7 +193,21 @@ QWidget *ThemeStocksDialog::createHeaderCard(const QList<ThemeStockInfo> &themes
         tagsLayout->addLayout(rowLayout);
     }
     layout->addWidget(tags);
+    if (omittedTags > 0)
+        layout->addWidget(createOmittedNote(QStringLiteral("另有 %1 个题材未列出").arg(omittedTags), card));
     return card;
+}
+
+QLabel *ThemeStocksDialog::createOmittedNote(const QString &text, QWidget *parent)
+{
+    const ConfigManager *cm = ConfigManager::instance();
+    QLabel *note = plainLabel(text, parent);
+    note->setObjectName(QStringLiteral("omittedLabel"));
+    note->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: %2px; background-color: transparent; "
+                                       "border: none; padding: 6px 10px; }")
+                            .arg(cm->getThemeDialogDescColor())
+                            .arg(cm->getThemeDialogSummaryFontSize()));
+    return note;
 }
 
 QWidget *ThemeStocksDialog::createThemeCard(const QString &sectorName, const QString &desc)

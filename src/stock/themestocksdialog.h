@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -30,6 +31,8 @@ private:
     void adjustHeightToContent();
     QWidget *createHeaderCard(const QList<ThemeStockInfo> &themes);
     QWidget *createThemeCard(const QString &sectorName, const QString &desc);
+    // The line saying how many themes or tags a long list left out.
+    QLabel *createOmittedNote(const QString &text, QWidget *parent);
 
     QString stockCode;
     QString stockName;

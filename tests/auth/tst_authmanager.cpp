@@ -270,7 +270,7 @@ private slots:
     void outcomes_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<int>("status"); // -1 refused port, -2 no answer
+        QTest::addColumn<int>("status"); // -1 refused port, -2 no answer, -3/-4 too large with/without a length
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("expected");
 
@@ -313,6 +313,10 @@ private slots:
             row("5xx empty") << 503 << "" << fail("网络错误: *");
             row("refused port") << -1 << "" << fail("网络错误: *");
             row("no answer") << -2 << "" << fail("网络错误: 请求超时");
+            // A good answer made huge: refused while it downloads, never read.
+            const QString bound = QStringLiteral("网络错误: 服务器回复过大 (超过 64 KB)，已拒绝");
+            row("over the bound, length announced") << -3 << "" << fail(bound);
+            row("over the bound, no length") << -4 << "" << fail(bound);
         }
         QTest::newRow("login: success without the user's data")
             << "login" << 200 << R"({"success":true})" << QStringList{"loginFinished(0,登录失败：服务器未返回用户信息)"};
@@ -350,6 +354,10 @@ private slots:
         scripted.status = status < 0 ? 200 : status;
         scripted.body = reply.toStdString();
         scripted.noAnswer = status == -2;
+        if (status == -3 || status == -4) {
+            scripted.body = "{\"success\":true,\"message\":\"" + std::string(100 * 1024, 'x') + "\"}";
+            scripted.chunked = status == -4;
+        }
         server->scriptReply("POST", paths.value(operation), scripted);
         storeCredentials(0, QString(), QString(), QString(), QStringLiteral("st_stored"));
 

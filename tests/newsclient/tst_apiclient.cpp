@@ -1,11 +1,10 @@
 #include "newsclienttest.h"
 
 #include "app/configmanager.h"
+#include "loopprobe.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -387,6 +386,15 @@ private slots:
                                         << QStringList{"networkError(慢一点)"};
         QTest::newRow("429 plain") << "getNews" << 429 << QByteArray()
                                    << QStringList{"networkError(请求过于频繁，请稍后再试)"};
+        // Sign-in and account replies have a bound of their own, far below a news page's.
+        const QByteArray huge = "{\"success\":true,\"message\":\"" + QByteArray(100 * 1024, 'x') + "\"}";
+        const QByteArray hugeKeywords = "{\"success\":true,\"data\":[{\"id\":5,\"keyword\":\"" + QByteArray(100 * 1024, 'x') + "\"}]}";
+        QTest::newRow("login over the sign-in bound") << "loginUser" << 200 << huge
+                                                      << QStringList{"networkError(服务器回复过大 (超过 64 KB)，已拒绝)"};
+        QTest::newRow("user info over the sign-in bound") << "getUserInfo" << 200 << huge
+                                                          << QStringList{"networkError(服务器回复过大 (超过 64 KB)，已拒绝)"};
+        QTest::newRow("keywords of the same size are read") << "getKeywords" << 200 << hugeKeywords
+                                                            << QStringList{"keywordsReceived([5])"};
         QTest::newRow("400 login, message only") << "loginUser" << 400 << js("{'message':'用户名或密码错误'}")
                                                  << QStringList{"userLoggedIn(false, 请求参数错误)"};
         QTest::newRow("400 login, error") << "loginUser" << 400 << js("{'error':'用户名或密码错误'}")
@@ -834,19 +842,12 @@ private slots:
         auto c = client();
         QSignalSpy failures(c.get(), &ApiClient::errorOccurred);
         QSignalSpy pages(c.get(), &ApiClient::newsReceived);
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&] {
-            longestGap = qMax(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        probe.start(10);
+        LoopProbe probe;
+        probe.start();
         c->getNews(1, 200);
         QVERIFY(testsupport::waitFor([&] { return failures.count() == 1; }, 10000));
         probe.stop();
+        const qint64 longestGap = probe.longestPauseMs();
         QCOMPARE(pages.count(), 0);
         QVERIFY2(failures.first().first().toString().contains(QStringLiteral("过大")),
                  qPrintable(failures.first().first().toString()));

@@ -6,11 +6,13 @@
 
 #include "app/configmanager.h"
 #include "devserver.h"
+#include "loopprobe.h"
 #include "net/stockapiclient.h"
 #include "stockpagefixture.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QSettings>
@@ -85,6 +87,48 @@ inline void setManualEdit(bool on)
     QSettings file(ConfigManager::instance()->fileName(), QSettings::IniFormat);
     file.setValue(QStringLiteral("DynamicAnalysis/EnableManualEdit"), on);
     file.sync();
+}
+
+// The longest pause of the event loop while work ran and then until done held (or timeoutMs
+// passed): what a user would feel as a freeze; and the time it all took.
+struct LoopPause {
+    qint64 longestMs = 0;
+    qint64 totalMs = 0;
+    bool done = false;
+};
+inline LoopPause measureLoop(const std::function<void()> &work, const std::function<bool()> &done,
+                             int timeoutMs = 10000)
+{
+    LoopProbe probe;
+    QElapsedTimer clock;
+    LoopPause result;
+    clock.start();
+    probe.start();
+    work();
+    result.done = testsupport::waitFor(done, timeoutMs);
+    result.totalMs = clock.elapsed();
+    probe.stop();
+    result.longestMs = probe.longestPauseMs();
+    return result;
+}
+
+// measureLoop of a dialog's fill, until the fitting the fill queued (a zero-time timer) has run.
+inline LoopPause measureFill(QObject *dialog, const std::function<void()> &fill)
+{
+    bool fitted = false;
+    return measureLoop(
+        [&] {
+            fill();
+            QTimer::singleShot(0, dialog, [&] { fitted = true; });
+        },
+        [&] { return fitted; });
+}
+
+// A long reply's pause is bounded when it stays under 100 ms, or, on a machine so loaded that a
+// usual reply's pause already takes most of that, within twice the usual one.
+inline bool pauseBounded(qint64 longMs, qint64 usualMs)
+{
+    return longMs < 100 || longMs < 2 * usualMs + 20;
 }
 
 inline QJsonObject bodyOf(const RecordedRequest &r)

@@ -70,6 +70,33 @@ private slots:
         setManualEdit(true);
     }
 
+
+    // A note of a million characters renders its first ones only, without freezing the window.
+    void longNoteIsCut_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("usual") << QStringLiteral("今日走势：上涨。1、订单。2、政策。");
+        QTest::newRow("a million numbered points") << QStringLiteral("1、").repeated(500000);
+        QTest::newRow("a million characters in one line") << QString(1000000, QChar(0x6DA8));
+    }
+    void longNoteIsCut()
+    {
+        QFETCH(QString, content);
+        DynamicAnalysisDialog d;
+        d.show();
+        DynamicAnalysisRecord n = note();
+        n.content = content;
+        const auto fill = [&d](const DynamicAnalysisRecord &r) { return measureFill(&d, [&] { d.setAnalysisData(r); }); };
+        const LoopPause pause = fill(n);
+        QVERIFY(pause.done);
+        const QString text = shown(d);
+        const LoopPause usual = fill(note());
+        qInfo("%lld characters: longest pause %lld ms, %lld ms in all; a usual note %lld ms", qint64(content.size()),
+              pause.longestMs, pause.totalMs, usual.longestMs);
+        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
+        QVERIFY2(text.size() < 2 * 5000 + 200, qPrintable(QString::number(text.size())));
+        QCOMPARE(text.endsWith(QStringLiteral("...")), content.size() > 5000);
+    }
     void rendersServiceNote()
     {
         const QList<DynamicAnalysisRecord> notes = fetchNotes(QStringLiteral("300750"));

@@ -128,6 +128,33 @@ private slots:
         QVERIFY(!html.contains(QStringLiteral("https://x")));
     }
 
+    // The rendered document grows with the content: only the first characters are rendered.
+    void longContentIsCut_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("lastShown");
+        QTest::newRow("numbered points") << QStringLiteral("1、").repeated(500000) << QStringLiteral(">...");
+        QTest::newRow("one line") << QString(1000000, QLatin1Char('x')) << QStringLiteral("xxx...");
+        // A character outside the basic plane is two units: never cut between them.
+        QTest::newRow("thousands of empty lines") << QStringLiteral("a") + QString(4999, QLatin1Char('\n'))
+                                                  << QStringLiteral(">...");
+        QTest::newRow("pair at the cut") << QString(kMaxRenderedContent - 1, QLatin1Char('x')) + QString::fromUtf8("😀😀")
+                                         << QStringLiteral("xxx...");
+    }
+    void longContentIsCut()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, lastShown);
+        const DynamicAnalysisRecord note{"2026-12-18", "600519", "贵州茅台", "异动", "", content, ""};
+        const QString html = renderNote(note, look());
+        const DynamicAnalysisRecord whole{"2026-12-18", "600519", "贵州茅台", "异动", "", content.left(kMaxRenderedContent), ""};
+        // No more than the document of the first characters and the mark.
+        QVERIFY2(html.size() < renderNote(whole, look()).size() + 200, qPrintable(QString::number(html.size())));
+        QVERIFY2(html.contains(lastShown + QStringLiteral("</p>")), qPrintable(html.right(200)));
+        QVERIFY(!html.contains(QChar(0xD83D)) || html.count(QChar(0xD83D)) == html.count(QChar(0xDE00)));
+        QVERIFY(html.count(QStringLiteral("<p ")) <= kMaxRenderedParagraphs + 5);
+    }
+
     void headline_data()
     {
         QTest::addColumn<QString>("title");

@@ -370,8 +370,13 @@ private slots:
         server.scriptReply("GET", "/stockhelper/theme_stocks", {500, R"({"success":false,"error":"维护中"})"});
         makePage();
         check(true);
-        page->findChild<StockApiClient *>()->getThemeStocks("600519");
-        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("查询失败: 维护中"); }));
+        // A request the page did not make: its failure is nobody's on the page.
+        auto *client = page->findChild<StockApiClient *>();
+        QSignalSpy failures(client, &StockApiClient::queryError);
+        client->getThemeStocks("600519");
+        QVERIFY(failures.wait(3000));
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("维护中"));
+        QCOMPARE(status(*page), QStringLiteral("正在从服务器加载配置，请稍候..."));
         QVERIFY(child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("没有可查询的股票"); }));
         QVERIFY(answerer->seen().isEmpty());
@@ -437,6 +442,54 @@ private slots:
         page.reset();
         // A failure at start-up is no choice of the user's: the wish stays stored.
         QCOMPARE(ConfigManager::instance()->getAutoRefresh(), true);
+    }
+
+    // A fetch that fails at start-up leaves the page off, the box saying so, and the stored wish
+    // for the next sign-in of the same run, which switches it on.
+    void failedStartUpFetchResumesAtTheNextSignIn()
+    {
+        forgetOffsets();
+        server.scriptReply("GET", kConfig, {503, R"({"success":false,"error":"维护中"})"});
+        ConfigManager::instance()->setAutoRefresh(true);
+        makePage();
+        AuthManager auth;
+        page->setAuthManager(&auth);
+        emit auth.authStatusChanged(Authenticated);
+        QVERIFY(testsupport::waitFor([&] { return status(*page).startsWith(QStringLiteral("加载配置失败")); }));
+        auto *box = child<QCheckBox>(*page, "autoRefreshCheckBox");
+        QVERIFY(!box->isChecked());
+        QVERIFY(!pagePolls());
+        QCOMPARE(ConfigManager::instance()->getAutoRefresh(), true);
+
+        server.scriptReply("GET", kConfig, configReply("1a2b"));
+        emit auth.authStatusChanged(Authenticated);
+        QVERIFY(box->isChecked()); // switching on: the box says so while the configuration comes
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("没有可查询的股票"); }));
+        QVERIFY(box->isChecked());
+        QVERIFY(pagePolls());
+        QCOMPARE(server.requestsTo(kConfig).size(), size_t(2));
+        // Taken up once: a further sign-in while it runs asks nothing more.
+        emit auth.authStatusChanged(Authenticated);
+        QTest::qWait(50);
+        QCOMPARE(server.requestsTo(kConfig).size(), size_t(2));
+        QVERIFY(answerer->seen().isEmpty());
+        page->setAuthManager(nullptr);
+    }
+
+    // Unchecking before the sign-in is the user's decision: nothing resumes.
+    void uncheckedWishDoesNotResume()
+    {
+        ConfigManager::instance()->setAutoRefresh(true);
+        makePage();
+        check(false);
+        AuthManager auth;
+        page->setAuthManager(&auth);
+        emit auth.authStatusChanged(Authenticated);
+        QTest::qWait(50);
+        QVERIFY(!pagePolls());
+        QVERIFY(!child<QCheckBox>(*page, "autoRefreshCheckBox")->isChecked());
+        QCOMPARE(ConfigManager::instance()->getAutoRefresh(), false);
+        page->setAuthManager(nullptr);
     }
 
     void settingsButtonOpensTheLinkageSettings()
@@ -636,6 +689,13 @@ private slots:
 private:
     void makePage() { page = std::make_unique<StockAnalysisWidget>(fakes->processes, fakes->windows); }
     void check(bool on) { child<QCheckBox>(*page, "autoRefreshCheckBox")->setChecked(on); }
+    bool pagePolls()
+    {
+        for (QTimer *timer : page->findChildren<QTimer *>())
+            if (timer->isActive() && timer->interval() == 1000)
+                return true;
+        return false;
+    }
     // The running one-second poll timer of the page.
     QTimer *pollTimer()
     {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -245,6 +246,38 @@ private slots:
         QCOMPARE(button("blacklistButton")->text(), QStringLiteral("黑"));
     }
 
+    // A new stock puts the button back as the page built it, with its readable hover text.
+    void blacklistButtonKeepsItsLook()
+    {
+        const QString built = button("blacklistButton")->styleSheet();
+        QVERIFY(built.contains(QStringLiteral("QPushButton:hover { background-color: #e8f4f8; border-color: #3498db; color: #2c3e50; }")));
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        QCOMPARE(button("blacklistButton")->text(), QStringLiteral("黑"));
+        QCOMPARE(button("blacklistButton")->styleSheet(), built);
+    }
+
+    // The dialogs go while the page is still whole: their handlers write its members.
+    void dialogsGoBeforeThePage()
+    {
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        button("themeButton")->click();
+        QVERIFY(testsupport::waitFor([&] { return rig.page->findChild<ThemeStocksDialog *>(); }, 3000));
+        button("searchStockButton")->click();
+        QVERIFY(testsupport::waitFor([&] { return rig.page->findChild<DynamicAnalysisDialog *>(); }, 3000));
+        QObject *page = rig.page.get();
+        QStringList goneWhileWhole;
+        for (QObject *dialog : {static_cast<QObject *>(rig.page->findChild<ThemeStocksDialog *>()),
+                                static_cast<QObject *>(rig.page->findChild<DynamicAnalysisDialog *>())})
+            connect(dialog, &QObject::destroyed, [&goneWhileWhole, page](QObject *gone) {
+                // Once the page's own destructor has run, it is a plain QWidget.
+                if (qobject_cast<StockAnalysisWidget *>(page))
+                    goneWhileWhole << QString::fromLatin1(gone->metaObject()->className());
+            });
+        rig.page.reset();
+        QCOMPARE(goneWhileWhole.size(), 2);
+    }
+
     void themeToggle()
     {
         rig.page->onThemeButtonClicked();
@@ -269,6 +302,225 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QVERIFY(testsupport::waitFor([&] { return dialog->isVisible(); }, 3000));
         QCOMPARE(dialog->shownStockCode(), QStringLiteral("600519"));
+    }
+
+    // One code rule for every reply kind: the digits name the stock, whatever the market mark;
+    // a reply naming another stock ends the press with a status and asks nothing again.
+    void repliesNameTheStockByItsDigits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("taken");
+        for (const char *kind : {"themes", "note", "blacklist check", "comprehensive"}) {
+            QTest::addRow("%s, plain", kind) << kind << "600519" << true;
+            QTest::addRow("%s, market prefix", kind) << kind << "sh600519" << true;
+            QTest::addRow("%s, market suffix", kind) << kind << "600519.SH" << true;
+            QTest::addRow("%s, another stock", kind) << kind << "000001" << false;
+        }
+    }
+    void repliesNameTheStockByItsDigits()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QFETCH(bool, taken);
+        const QString code = QStringLiteral("600519");
+        if (kind == QLatin1String("comprehensive")) {
+            server.scriptReply("GET", "/stockhelper/stock/comprehensive",
+                               {200, QStringLiteral(R"({"success":true,"data":{"basic_info":{"stock_code":"%1",)"
+                                                    R"("stock_name":"贵州茅台"},"limit_stats":{},"opening_data":null}})")
+                                         .arg(named).toStdString()});
+            rig.programs.showTdx(code.toLatin1());
+            rig.page->onStockCodeChanged();
+            const QString expected = taken ? QStringLiteral("已更新 600519 综合信息")
+                                           : QStringLiteral("综合信息查询: 回复不属于当前股票 (000001)");
+            QVERIFY2(testsupport::waitFor([&] { return rig.status() == expected; }, 3000), qPrintable(rig.status()));
+            QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), taken ? QStringLiteral("贵州茅台 600519")
+                                                                           : QStringLiteral("--"));
+            QCOMPARE(server.requestsTo("/stockhelper/stock/comprehensive").size(), size_t(1));
+            return;
+        }
+        QVERIFY(rig.show(code));
+        const char *route = kind == QLatin1String("themes") ? "/stockhelper/theme_stocks"
+                            : kind == QLatin1String("note") ? "/newsapi/dynamic_analysis"
+                                                            : "/stockhelper/blacklist/check/600519";
+        const char *pressed = kind == QLatin1String("themes") ? "themeButton"
+                              : kind == QLatin1String("note") ? "searchStockButton"
+                                                              : "blacklistButton";
+        const QString what = kind == QLatin1String("themes") ? QStringLiteral("主题信息查询")
+                             : kind == QLatin1String("note") ? QStringLiteral("异动解析查询")
+                                                             : QStringLiteral("检查黑名单状态");
+        QString body;
+        if (kind == QLatin1String("themes"))
+            body = QStringLiteral(R"({"success":true,"data":[{"stock_code":"%1","sector_name":"白酒","desc":"d"}]})");
+        else if (kind == QLatin1String("note"))
+            body = QStringLiteral(R"({"success":true,"data":[{"stock_code":"%1","stock_name":"贵州茅台",)"
+                                  R"("title":"异动：放量","content":"今日走势：大涨。"}]})");
+        else
+            body = QStringLiteral(R"({"success":true,"data":{"stock_code":"%1","in_blacklist":true,"reason_text":"测试"}})");
+        server.scriptReply("GET", route, {200, body.arg(named).toStdString()});
+        server.clearRequests();
+        button(pressed)->click();
+        const QString waiting = rig.status();
+        QVERIFY(testsupport::waitFor([&] { return rig.status() != waiting; }, 3000));
+        if (kind == QLatin1String("blacklist check"))
+            QVERIFY(testsupport::waitFor([&] { return !rig.child<QWidget>("blacklistRemoveBox"); }, 3000));
+        QTest::qWait(100); // a request asked again would be on its way by now
+        QCOMPARE(server.requestsTo(route).size(), size_t(1));
+        if (!taken) {
+            QCOMPARE(rig.status(), what + QStringLiteral(": 回复不属于当前股票 (000001)"));
+            QVERIFY(!rig.page->findChild<ThemeStocksDialog *>());
+            QVERIFY(!rig.page->findChild<DynamicAnalysisDialog *>());
+            QCOMPARE(button("blacklistButton")->text(), QStringLiteral("黑"));
+            QVERIFY(messages().isEmpty());
+            return;
+        }
+        if (kind == QLatin1String("themes")) {
+            auto *dialog = rig.page->findChild<ThemeStocksDialog *>();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->shownStockCode(), code);
+        } else if (kind == QLatin1String("note")) {
+            auto *dialog = rig.page->findChild<DynamicAnalysisDialog *>();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(dialog->shownStockCode(), code);
+        } else {
+            QCOMPARE(messages().size(), 1); // the removal question, answered "否"
+            QCOMPARE(button("blacklistButton")->text(), QStringLiteral("移"));
+        }
+    }
+
+    // An empty reply names no stock: it is the answer for the stock it was asked about, which
+    // may have left the screen meanwhile.
+    void emptyReplyOfThePreviousStock_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("themes") << "/stockhelper/theme_stocks" << "themeButton" << "主题信息查询";
+        QTest::newRow("note") << "/newsapi/dynamic_analysis" << "searchStockButton" << "异动解析查询";
+    }
+    void emptyReplyOfThePreviousStock()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, pressed);
+        QFETCH(QString, what);
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        ScriptedReply empty{200, R"({"success":true,"data":[]})"};
+        empty.delayMs = 400;
+        server.scriptReply("GET", route.toStdString(), empty);
+        server.clearRequests();
+        button(pressed.toLatin1().constData())->click();
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        QVERIFY(testsupport::waitFor([&] { return rig.status() == what + QStringLiteral(": 回复不属于当前股票"); }, 3000));
+        QTest::qWait(100);
+        QCOMPARE(server.requestsTo(route.toStdString()).size(), size_t(1));
+        QVERIFY(!rig.page->findChild<ThemeStocksDialog *>());
+        QVERIFY(!rig.page->findChild<DynamicAnalysisDialog *>());
+    }
+
+    // A failed request ends the press: a later reply for the stock opens nothing by itself.
+    void failedRequestEndsThePress_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("themes") << "themeButton";
+        QTest::newRow("note") << "searchStockButton";
+    }
+    void failedRequestEndsThePress()
+    {
+        QFETCH(QString, pressed);
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        const QString url = ConfigManager::instance()->getServerUrl();
+        ConfigManager::instance()->setServerUrl(QStringLiteral("http://[bad"));
+        button(pressed.toLatin1().constData())->click();
+        ConfigManager::instance()->setServerUrl(url);
+        QVERIFY(testsupport::waitFor([&] { return rig.status().startsWith(QStringLiteral("查询失败: ")); }, 3000));
+        if (pressed == QLatin1String("themeButton"))
+            rig.page->onThemeStocksReceived(stockdialogtest::fetchThemes(QStringLiteral("600519")));
+        else
+            rig.page->onDynamicAnalysisReceived(stockdialogtest::fetchNotes(QStringLiteral("600519")));
+        QVERIFY(!rig.page->findChild<ThemeStocksDialog *>());
+        QVERIFY(!rig.page->findChild<DynamicAnalysisDialog *>());
+    }
+
+    // A failure belongs to its own request: an older query's "no data" arriving before the
+    // latest answer neither empties the panels nor names the new stock.
+    void olderFailureBeforeTheLatestAnswerIsDropped()
+    {
+        QVERIFY(rig.show(QStringLiteral("300750")));
+        ScriptedReply noData{404, R"({"success":false,"error":"股票 600519 无数据"})"};
+        noData.delayMs = 150;
+        server.scriptReply("GET", "/stockhelper/stock/comprehensive", noData);
+        ScriptedReply later;
+        later.delayMs = 700;
+        later.body = R"({"success":true,"data":{"basic_info":{"stock_code":"000858","stock_name":"五粮液"},)"
+                     R"("limit_stats":{"stock_code":"000858"},"opening_data":null}})";
+        server.scriptReply("GET", "/stockhelper/stock/comprehensive", later);
+        rig.programs.showTdx("600519");
+        rig.page->onStockCodeChanged();
+        QVERIFY(testsupport::waitFor([&] { return server.requestsTo("/stockhelper/stock/comprehensive").size() == 1; }, 2000));
+        rig.programs.showTdx("000858");
+        rig.page->onStockCodeChanged();
+        const QString changed = rig.status();
+        QCOMPARE(changed, QStringLiteral("检测到股票代码变化: 600519 -> 000858"));
+        QTest::qWait(400); // the failure of 600519 has come by now
+        QCOMPARE(rig.status(), changed);
+        QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), QStringLiteral("宁德时代 300750"));
+        QVERIFY(testsupport::waitFor([&] { return rig.status() == QStringLiteral("已更新 000858 综合信息"); }, 3000));
+        QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), QStringLiteral("五粮液 000858"));
+    }
+
+    // A huge reply to a press is handled without freezing the window: measured from the press
+    // to the dialog fitted, against a usual reply of the same kind.
+    void hugeRepliesKeepTheWindowGoing_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("usual");
+        QTest::addColumn<int>("huge");
+        QTest::newRow("30,000 themes") << "themeButton" << 3 << 30000;
+        QTest::newRow("a million-character note") << "searchStockButton" << 30 << 1000000;
+    }
+    void hugeRepliesKeepTheWindowGoing()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(int, usual);
+        QFETCH(int, huge);
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        const bool themes = pressed == QLatin1String("themeButton");
+        const auto press = [&](int count) {
+            QJsonArray data;
+            if (themes) {
+                for (int i = 0; i < count; ++i)
+                    data.append(QJsonObject{{"stock_code", "600519"}, {"sector_name", QStringLiteral("板块%1").arg(i)},
+                                            {"desc", QStringLiteral("描述%1").arg(i)}});
+            } else {
+                data.append(QJsonObject{{"stock_code", "600519"}, {"stock_name", "贵州茅台"}, {"title", "异动：放量"},
+                                        {"content", QStringLiteral("1、").repeated(count / 2)}});
+            }
+            const QByteArray body =
+                QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson(QJsonDocument::Compact);
+            server.scriptReply("GET", themes ? "/stockhelper/theme_stocks" : "/newsapi/dynamic_analysis",
+                               {200, body.toStdString()});
+            bool fitted = false;
+            const stockdialogtest::LoopPause pause = stockdialogtest::measureLoop(
+                [&] { button(pressed.toLatin1().constData())->click(); },
+                [&] {
+                    if (rig.status().startsWith(QStringLiteral("正在查询"))) // set by the press
+                        return false;
+                    if (!fitted)
+                        QTimer::singleShot(0, [&] { fitted = true; }); // after the dialog's own fitting
+                    return fitted;
+                });
+            qInfo("%d %s, %d bytes: longest pause %lld ms, %lld ms in all; status %s", count,
+                  themes ? "themes" : "characters", int(body.size()), pause.longestMs, pause.totalMs,
+                  qPrintable(rig.status()));
+            button(pressed.toLatin1().constData())->click(); // hides the dialog again
+            return pause;
+        };
+        press(usual); // the dialog is made once
+        const stockdialogtest::LoopPause large = press(huge);
+        const stockdialogtest::LoopPause normal = press(usual);
+        QVERIFY(large.done && normal.done);
+        QVERIFY2(stockdialogtest::pauseBounded(large.longestMs, normal.longestMs),
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large.longestMs).arg(normal.longestMs)));
     }
 
     void noteToggle_data()

@@ -48,6 +48,45 @@ private slots:
         QCOMPARE(answerCode(code), digits);
     }
 
+    // One rule for every reply that names a stock: the digits decide.
+    void sameStockRule_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("plain") << "600519" << "600519" << true;
+        QTest::newRow("market prefix") << "sh600519" << "600519" << true;
+        QTest::newRow("market suffix") << "600519.SH" << "600519" << true;
+        QTest::newRow("another stock") << "000001" << "600519" << false;
+        QTest::newRow("another stock with prefix") << "sz000001" << "600519" << false;
+        QTest::newRow("reply names none") << "" << "600519" << false;
+        QTest::newRow("no stock shown") << "600519" << "" << false;
+        QTest::newRow("neither") << "" << "" << false;
+    }
+    void sameStockRule()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, shown);
+        QFETCH(bool, same);
+        QCOMPARE(sameStock(reply, shown), same);
+    }
+
+    void detailFailures_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no record") << "LIMIT UP RECORD NOT FOUND: 600868 2026-06-12" << true;
+        QTest::newRow("server error") << "网络错误 [500]: Internal Server Error" << false;
+        QTest::newRow("no connection") << "网络错误 [1]: Connection refused" << false;
+        QTest::newRow("time-out") << "请求超时" << false;
+    }
+    void detailFailures()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, answer);
+        QCOMPARE(isDetailAnswer(error), answer);
+    }
+
     void linkage_data()
     {
         QTest::addColumn<int>("mode");

@@ -140,6 +140,47 @@ private slots:
     }
 
     // The preset belongs to the settings dialog: closing the page must not undo a change made there.
+    // A reply with thousands of themes shows a bounded number of cards and tags and says how
+    // many it left out, without freezing the window.
+    void longListIsCapped_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("tags");
+        QTest::addColumn<QStringList>("omitted");
+        QTest::newRow("a usual list") << 12 << 12 << 12 << QStringList();
+        QTest::newRow("just at the bound") << 50 << 50 << 40 << QStringList{QStringLiteral("另有 10 个题材未列出")};
+        QTest::newRow("over the bound") << 150 << 50 << 40
+                                        << QStringList{QStringLiteral("另有 10 个题材未列出"),
+                                                       QStringLiteral("另有 100 个主题未显示")};
+        QTest::newRow("30,000 themes") << 30000 << 50 << 40
+                                       << QStringList{QStringLiteral("另有 10 个题材未列出"),
+                                                      QStringLiteral("另有 29950 个主题未显示")};
+    }
+    void longListIsCapped()
+    {
+        QFETCH(int, count);
+        QFETCH(int, cards);
+        QFETCH(int, tags);
+        QFETCH(QStringList, omitted);
+        QList<ThemeStockInfo> themes;
+        for (int i = 0; i < count; ++i)
+            themes << theme(QStringLiteral("板块%1").arg(i), QStringLiteral("描述%1").arg(i));
+        ThemeStocksDialog d(QStringLiteral("600519"), QStringLiteral("贵州茅台"), 1);
+        d.show();
+        const auto fill = [&d](const QList<ThemeStockInfo> &list) { return measureFill(&d, [&] { d.setThemes(list); }); };
+        const LoopPause pause = fill(themes);
+        QVERIFY(pause.done);
+        QCOMPARE(cardCount(d), cards);
+        QCOMPARE(texts(d, "tagLabel").size(), tags);
+        QCOMPARE(texts(d, "omittedLabel"), omitted);
+        QCOMPARE(texts(d, "sectorNameLabel").last(), QStringLiteral("板块%1").arg(cards - 1));
+        const LoopPause usual = fill(themes.mid(0, 3));
+        qInfo("%d themes: longest pause %lld ms, %lld ms in all; 3 themes %lld ms", count, pause.longestMs,
+              pause.totalMs, usual.longestMs);
+        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
+    }
+
     void destructionKeepsPresetOfSettings()
     {
         ConfigManager *cm = ConfigManager::instance();

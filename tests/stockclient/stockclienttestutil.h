@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the stock client tests: a DevServer the client settings point at, and a recorder
-// that writes every signal of a StockApiClient as one line, in the order they arrive.
+// that writes every signal of a StockApiClient as one line, in the order they arrive, with the
+// id the client names in it.
 
 #include "app/configmanager.h"
 #include "devserver.h"
@@ -33,7 +34,10 @@ class Recorder : public QObject {
 public:
     explicit Recorder(StockApiClient *client)
     {
-        auto add = [this](const QString &line) { events << line; };
+        auto add = [this, client](const QString &line) {
+            events << line;
+            ids << client->requestId();
+        };
         connect(client, &StockApiClient::queryError, this, [add](const QString &e, const QString &t) {
             add(QString("queryError(%1|%2)").arg(e, t));
         });
@@ -92,6 +96,7 @@ public:
     }
 
     QStringList events;
+    QList<quint64> ids; // requestId() inside each recorded signal
     ComprehensiveStockInfo comprehensive;
     LimitUpDetailInfo limitUp;
     QList<DynamicAnalysisRecord> notes;

@@ -1,10 +1,13 @@
 #include "stockclienttestutil.h"
 
+#include "loopprobe.h"
 #include "net/stockapiconfig.h"
+#include "stock/floatingdialogrules.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 
 using stocktest::Recorder;
@@ -66,6 +69,40 @@ void invoke(StockApiClient &c, int op)
     case Add: c.addToBlacklist("600519", "贵州茅台", 9, "涨幅过大"); break;
     case Remove: c.removeFromBlacklist("600519"); break;
     }
+}
+
+// A comprehensive answer whose basic_info holds the given members as they are.
+QByteArray comprehensiveWith(const QByteArray &members)
+{
+    return R"({"success":true,"data":{"basic_info":{"stock_code":"600519",)" + members + "}}}";
+}
+
+QByteArray longText(int length, char c = 'x')
+{
+    return '"' + QByteArray(length, c) + '"';
+}
+
+QByteArray themeList(int count)
+{
+    QByteArray body = R"({"success":true,"data":[)";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += R"({"stock_code":"600519","stock_name":"贵州茅台","sector_code":"BK)" + n + R"(","sector_name":"板块)" + n
+                + R"(","desc":"题材说明"},)";
+    }
+    body.chop(1);
+    return body + "]}";
+}
+
+QByteArray noteOf(const QByteArray &title, const QByteArray &content)
+{
+    return R"({"success":true,"data":[{"stock_code":"600519","title":)" + title + R"(,"content":)" + content + "}]}";
+}
+
+// The raw deflate stream of data, as a server sends it with "Content-Encoding: deflate".
+QByteArray deflated(const QByteArray &data)
+{
+    return qCompress(data, 9).mid(4);
 }
 
 QJsonObject bodyOf(const RecordedRequest &r)
@@ -572,6 +609,172 @@ private slots:
         QCOMPARE(rec.events, (QStringList{"themeStocksReceived(1)", "marketStatisticsReceived(2)", "comprehensiveInfoReceived(300750)"}));
         QCOMPARE(rec.market.riseCount, 1);
         QCOMPARE(rec.themes[0].sectorName, QString("锂电池"));
+    }
+
+    // Every answer and every failure names the request it belongs to, whatever order the
+    // replies come in; a request sent from inside a handler does not change the name the
+    // handler reads, and outside of the signals no request is named.
+    void answersAndFailuresNameTheirRequest()
+    {
+        ScriptedReply comp{200, R"({"success":true,"data":{"basic_info":{"stock_code":"300750"}}})"};
+        comp.delayMs = 400;
+        ScriptedReply failed{500, R"({"error":"维护中"})"};
+        failed.delayMs = 200;
+        ScriptedReply silent;
+        silent.noAnswer = true;
+        server.scriptReply("GET", "/stockhelper/stock/comprehensive", comp);
+        server.scriptReply("GET", "/stockhelper/market/statistics", failed);
+        server.scriptReply("GET", "/stockhelper/theme_stocks", {200, R"({"success":true,"data":[{"sector_name":"锂电池"}]})"});
+        server.scriptReply("GET", "/stockhelper/config", silent);
+        server.scriptReply("POST", "/stockhelper/config", {200, R"({"success":false,"error":"拒绝"})", "application/json", 100});
+        StockApiClient client;
+        client.setRequestTimeout(700);
+        Recorder rec(&client);
+        quint64 inner = 0;
+        quint64 outerAfterInner = 0;
+        connect(&client, &StockApiClient::comprehensiveInfoReceived, this, [&] {
+            inner = client.getSoftwareList();
+            outerAfterInner = client.requestId();
+        });
+        const quint64 comprehensive = client.getComprehensiveInfo("300750");
+        const quint64 market = client.getMarketStatistics();
+        const quint64 themes = client.getThemeStocks("300750");
+        const quint64 load = client.loadConfig();
+        const quint64 save = client.saveConfig("tdx", "V7.65", "9.30.72", "1D6C2A0", "0217A4C8");
+        const QList<quint64> sent{comprehensive, market, themes, load, save};
+        QCOMPARE(QSet<quint64>(sent.begin(), sent.end()).size(), sent.size());
+        QVERIFY(!sent.contains(0));
+        QVERIFY(rec.wait(7, 3000));
+        QCOMPARE(rec.events.size(), 7);
+        QMap<QString, quint64> idOf;
+        for (int i = 0; i < rec.events.size(); ++i)
+            idOf.insert(rec.events.at(i), rec.ids.at(i));
+        QCOMPARE(idOf.value("themeStocksReceived(1)"), themes);
+        QCOMPARE(idOf.value("queryError(拒绝|)"), save);
+        QCOMPARE(idOf.value("stockHelperConfigSaved(0)"), save);
+        QCOMPARE(idOf.value("queryError(维护中|marketStatistics)"), market);
+        QCOMPARE(idOf.value("comprehensiveInfoReceived(300750)"), comprehensive);
+        QCOMPARE(idOf.value("softwareListReceived(4|3)"), inner);
+        QCOMPARE(idOf.value("queryError(请求超时|configLoad)"), load);
+        // The first sent is answered after the later ones.
+        QVERIFY2(rec.events.indexOf("comprehensiveInfoReceived(300750)") > rec.events.indexOf("themeStocksReceived(1)"),
+                 qPrintable(rec.events.join(" ; ")));
+        QVERIFY(inner != 0 && !sent.contains(inner));
+        QCOMPARE(outerAfterInner, comprehensive);
+        QCOMPARE(client.requestId(), quint64(0));
+    }
+
+    // What a hostile or broken service may send, through the real client: each ends in one
+    // bounded answer or one failure with its message, and the event loop keeps answering.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("chunked");     // sent without a Content-Length
+        QTest::addColumn<QByteArray>("encoding"); // a Content-Encoding the client did not ask for
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("measure");  // what of the answer to check, see hostileReplies
+        QTest::addColumn<int>("size");
+
+        const QString small = "queryError(服务器回复过大 (超过 256 KB)，已拒绝|%1)";
+        const QString list = "queryError(服务器回复过大 (超过 4 MB)，已拒绝|%1)";
+        const QByteArray hugeName = comprehensiveWith(R"("stock_name":)" + longText(20 * 1024 * 1024));
+        QTest::newRow("comprehensive over the bound, length announced")
+            << int(Comprehensive) << hugeName << false << QByteArray() << QStringList{small.arg("comprehensiveInfo")} << "" << 0;
+        QTest::newRow("comprehensive over the bound, no length")
+            << int(Comprehensive) << hugeName << true << QByteArray() << QStringList{small.arg("comprehensiveInfo")} << "" << 0;
+        QTest::newRow("limit-up detail over the bound, no length")
+            << int(LimitUp) << hugeName << true << QByteArray() << QStringList{small.arg("limitUpDetailInfo")} << "" << 0;
+        QTest::newRow("blacklist check over the bound: only the failure")
+            << int(Check) << hugeName << false << QByteArray() << QStringList{small.arg("checkBlacklist")} << "" << 0;
+        QTest::newRow("note save over the bound")
+            << int(DynamicSave) << hugeName << true << QByteArray() << QStringList{small.arg("dynamicAnalysisSave")} << "" << 0;
+        QTest::newRow("theme list over its bound, no length")
+            << int(Themes) << themeList(60000) << true << QByteArray() << QStringList{list.arg("themeStocks")} << "" << 0;
+        QTest::newRow("note list over its bound, length announced")
+            << int(Dynamic) << noteOf("\"t\"", longText(5 * 1024 * 1024)) << false << QByteArray()
+            << QStringList{list.arg("dynamicAnalysis")} << "" << 0;
+        // Compressed to 20 KB, 20 MB unpacked: asked uncompressed, it is never unpacked.
+        QTest::newRow("compressed body")
+            << int(Comprehensive) << deflated(hugeName) << false << QByteArray("deflate")
+            << QStringList{"queryError(JSON解析错误: *|)"} << "" << 0;
+        // Each duplicate's value stays in memory: only the bound limits what they cost.
+        QTest::newRow("duplicate keys within the bound")
+            << int(Comprehensive) << comprehensiveWith(R"("stock_name":)" + longText(200 * 1024) + R"(,"stock_name":"贵州茅台")")
+            << false << QByteArray() << QStringList{"comprehensiveInfoReceived(600519)"} << "name" << 4;
+        QTest::newRow("duplicate keys over the bound")
+            << int(Comprehensive)
+            << comprehensiveWith(R"("region":)" + longText(200 * 1024) + R"(,"region":)" + longText(200 * 1024) + R"(,"region":"贵州")")
+            << false << QByteArray() << QStringList{small.arg("comprehensiveInfo")} << "" << 0;
+        QByteArray texts;
+        for (const char *key : {"stock_name", "region", "industry", "business", "description", "report_quarter"})
+            texts += '"' + QByteArray(key) + "\":" + longText(20000) + ',';
+        texts.chop(1);
+        QByteArray body = comprehensiveWith(texts);
+        body.insert(body.size() - 2, R"(,"limit_stats":{"price_trend":)" + longText(20000) + R"(,"trend_signals":)" + longText(20000) + "}");
+        QTest::newRow("long texts cut") << int(Comprehensive) << body << false << QByteArray()
+                                        << QStringList{"comprehensiveInfoReceived(600519)"} << "texts" << 0;
+        QTest::newRow("30,000 themes") << int(Themes) << themeList(30000) << false << QByteArray()
+                                       << QStringList{"themeStocksReceived(30000)"} << "sectors" << 30000;
+        QTest::newRow("long theme texts")
+            << int(Themes)
+            << R"({"success":true,"data":[{"sector_name":)" + longText(1000000) + R"(,"desc":)" + longText(2000000) + "}]}"
+            << true << QByteArray() << QStringList{"themeStocksReceived(1)"} << "theme texts" << 0;
+        QByteArray million;
+        for (int i = 0; i < 500000; ++i)
+            million += "1、";
+        QTest::newRow("1 M-character note") << int(Dynamic) << noteOf(longText(100000), '"' + million + '"') << false
+                                            << QByteArray() << QStringList{"dynamicAnalysisReceived(1)"} << "note" << 0;
+    }
+    void hostileReplies()
+    {
+        QFETCH(int, op);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, chunked);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, measure);
+        QFETCH(int, size);
+        const Route route = routeOf(op);
+        ScriptedReply reply{200, body.toStdString()};
+        reply.chunked = chunked;
+        if (!encoding.isEmpty())
+            reply.headers.push_back({"Content-Encoding", encoding.toStdString()});
+        server.scriptReply(route.method, route.path, reply);
+        StockApiClient client;
+        Recorder rec(&client);
+        int sectors = -1;
+        // The theme dialog's rule runs in the answer's own event, inside the measured time.
+        connect(&client, &StockApiClient::themeStocksReceived, this,
+                [&sectors](const QList<ThemeStockInfo> &themes) { sectors = floatingdialogrules::distinctSectorNames(themes).size(); });
+        LoopProbe probe;
+        probe.start();
+        invoke(client, op);
+        QVERIFY(rec.wait(1, 8000));
+        probe.stop();
+        const qint64 longestPause = probe.longestPauseMs();
+        QVERIFY2(stocktest::matches(rec.events, expected), qPrintable(rec.events.join(" ; ")));
+        QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
+        QCOMPARE(only().header("Accept-Encoding"), std::string("identity"));
+
+        const StockInfo &b = rec.comprehensive.basicInfo;
+        if (measure == "name") {
+            QCOMPARE(b.stockName.size(), size);
+        } else if (measure == "texts") {
+            for (const QString &text : {b.stockName, b.region, b.industry, b.reportQuarter, rec.comprehensive.limitStats.priceTrend})
+                QCOMPARE(text.size(), stockjson::kMaxShortTextLength + 1);
+            QCOMPARE(b.business.size(), stockjson::kMaxLongTextLength + 1);
+            QCOMPARE(b.description.size(), stockjson::kMaxLongTextLength + 1);
+            QCOMPARE(rec.comprehensive.limitStats.trendSignals.size(), stockjson::kMaxLongTextLength + 1);
+        } else if (measure == "sectors") {
+            QCOMPARE(sectors, size);
+        } else if (measure == "theme texts") {
+            QCOMPARE(rec.themes.at(0).sectorName.size(), stockjson::kMaxShortTextLength + 1);
+            QCOMPARE(rec.themes.at(0).desc.size(), stockjson::kMaxLongTextLength + 1);
+        } else if (measure == "note") {
+            QCOMPARE(rec.notes.at(0).title.size(), stockjson::kMaxNoteTitleLength + 1);
+            QCOMPARE(rec.notes.at(0).content.size(), stockjson::kMaxNoteContentLength + 1);
+        }
     }
 
     void deletedClientEmitsNothingMore()

@@ -1,7 +1,10 @@
 #include "net/stockrecords.h"
+#include "net/textcutrules.h"
 #include "basetestsupport.h"
 
 #include <QJsonDocument>
+
+#include <functional>
 
 using namespace stockjson;
 
@@ -20,6 +23,33 @@ QJsonObject object(const char *json)
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
     Q_ASSERT(doc.isObject());
     return doc.object();
+}
+
+// The text field a reader makes of an object that holds it under its key.
+using FieldOf = std::function<QString(const QJsonObject &)>;
+
+FieldOf fieldOf(const QString &name)
+{
+    static const QMap<QString, FieldOf> fields{
+        {"stock_name", [](const QJsonObject &o) { return basicInfoFromJson(o).stockName; }},
+        {"region", [](const QJsonObject &o) { return basicInfoFromJson(o).region; }},
+        {"industry", [](const QJsonObject &o) { return basicInfoFromJson(o).industry; }},
+        {"business", [](const QJsonObject &o) { return basicInfoFromJson(o).business; }},
+        {"description", [](const QJsonObject &o) { return basicInfoFromJson(o).description; }},
+        {"report_quarter", [](const QJsonObject &o) { return basicInfoFromJson(o).reportQuarter; }},
+        {"market_cap", [](const QJsonObject &o) { return basicInfoFromJson(o).marketCap; }},
+        {"price_trend", [](const QJsonObject &o) { return limitStatsFromJson(o).priceTrend; }},
+        {"rsi", [](const QJsonObject &o) { return limitStatsFromJson(o).rsi; }},
+        {"theme sector_name", [](const QJsonObject &o) { return themeStockFromJson(o).sectorName; }},
+        {"theme desc", [](const QJsonObject &o) { return themeStockFromJson(o).desc; }},
+        {"theme stock_name", [](const QJsonObject &o) { return themeStockFromJson(o).stockName; }},
+        {"note title", [](const QJsonObject &o) { return dynamicAnalysisFromJson(o).title; }},
+        {"note content", [](const QJsonObject &o) { return dynamicAnalysisFromJson(o).content; }},
+        {"detail stock_name", [](const QJsonObject &o) { return limitUpDetailFromJson(o).stockName; }},
+        {"board stock_name", [](const QJsonObject &o) { return topBoardFromJson(o).stockName; }},
+        {"software description", [](const QJsonObject &o) { return softwareVersionFromJson(o).description; }},
+    };
+    return fields.value(name);
 }
 
 } // namespace
@@ -287,6 +317,91 @@ private slots:
         QCOMPARE(themes[2].sectorName, QString("消费"));
         QVERIFY(dynamicAnalysisListFromJson(value("{}")).isEmpty());
         QVERIFY(themeStocksFromJson(value("null")).isEmpty());
+    }
+
+    void cutRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shorter") << "贵州茅台" << 5 << "贵州茅台";
+        QTest::newRow("at the bound") << "贵州茅台" << 4 << "贵州茅台";
+        QTest::newRow("longer") << "贵州茅台股份" << 4 << "贵州茅台…";
+        QTest::newRow("surrogate pair kept whole") << QString("a") + QString::fromUtf8("😀") + "b" << 2 << "a…";
+        QTest::newRow("empty") << "" << 0 << "";
+    }
+    void cutRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bound);
+        QFETCH(QString, expected);
+        QCOMPARE(textcut::cut(text, bound), expected);
+    }
+
+    // Every text a page or dialog shows is cut when read, however long the reply made it.
+    void longTextsAreCut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("bound");
+        const int shortText = kMaxShortTextLength;
+        const int longText = kMaxLongTextLength;
+        QTest::newRow("name") << "stock_name" << "stock_name" << shortText;
+        QTest::newRow("region") << "region" << "region" << shortText;
+        QTest::newRow("industry") << "industry" << "industry" << shortText;
+        QTest::newRow("business") << "business" << "business" << longText;
+        QTest::newRow("description") << "description" << "description" << longText;
+        QTest::newRow("quarter") << "report_quarter" << "report_quarter" << shortText;
+        QTest::newRow("market cap") << "market_cap" << "market_cap" << shortText;
+        QTest::newRow("trend") << "price_trend" << "price_trend" << shortText;
+        QTest::newRow("rsi") << "rsi" << "rsi" << shortText;
+        QTest::newRow("sector name") << "theme sector_name" << "sector_name" << shortText;
+        QTest::newRow("sector description") << "theme desc" << "desc" << longText;
+        QTest::newRow("theme stock name") << "theme stock_name" << "stock_name" << shortText;
+        QTest::newRow("note title") << "note title" << "title" << kMaxNoteTitleLength;
+        QTest::newRow("note content") << "note content" << "content" << kMaxNoteContentLength;
+        QTest::newRow("limit-up detail name") << "detail stock_name" << "stock_name" << shortText;
+        QTest::newRow("top board name") << "board stock_name" << "stock_name" << shortText;
+        QTest::newRow("software description") << "software description" << "description" << longText;
+    }
+    void longTextsAreCut()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        QFETCH(int, bound);
+        const FieldOf read = fieldOf(field);
+        QVERIFY(read);
+        const QString text = QString(bound + 1000, QChar(0x6da8));
+        const QString got = read(QJsonObject{{key, text}});
+        QCOMPARE(got.size(), bound + 1);
+        QCOMPARE(got, text.left(bound) + QString::fromUtf8("…"));
+        QCOMPARE(read(QJsonObject{{key, text.left(bound)}}), text.left(bound));
+    }
+
+    void trendSignalsKeepTheirForm()
+    {
+        const QString shortList = R"(["站上5日线","放量突破"])";
+        QCOMPARE(limitStatsFromJson(QJsonObject{{"trend_signals", shortList}}).trendSignals, shortList);
+        QJsonArray many;
+        for (int i = 0; i < 2000; ++i)
+            many.append(QString(1000, QChar(0x6da8)));
+        const QString longList = QString::fromUtf8(QJsonDocument(many).toJson(QJsonDocument::Compact));
+        const QString read = limitStatsFromJson(QJsonObject{{"trend_signals", longList}}).trendSignals;
+        const QJsonArray kept = QJsonDocument::fromJson(read.toUtf8()).array();
+        QCOMPARE(kept.size(), kMaxTrendSignals);
+        for (const QJsonValue &v : kept)
+            QCOMPARE(v.toString().size(), kMaxShortTextLength + 1);
+        // Not a list: cut as a plain text.
+        const QString plain(kMaxLongTextLength * 3, QChar('x'));
+        QCOMPARE(limitStatsFromJson(QJsonObject{{"trend_signals", plain}}).trendSignals.size(), kMaxLongTextLength + 1);
+    }
+
+    void noteLinksAreDroppedNotCut()
+    {
+        const QString link = "https://example.com/" + QString(kMaxUrlLength, QChar('a'));
+        QVERIFY(dynamicAnalysisFromJson(QJsonObject{{"source_url", link}}).sourceUrl.isEmpty());
+        const QString fits = link.left(kMaxUrlLength);
+        QCOMPARE(dynamicAnalysisFromJson(QJsonObject{{"source_url", fits}}).sourceUrl, fits);
     }
 
     void dynamicAnalysisRoundTrip()

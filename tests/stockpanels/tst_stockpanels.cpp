@@ -39,13 +39,14 @@ struct Answer {
     QString signalList = QStringLiteral(R"(["多头排列"])");
     QString actualDate = QStringLiteral("2026-06-15");
     QString activity = QStringLiteral("88.9");
+    QString quarter = QStringLiteral("三季报");
 };
 
 std::string comprehensiveJson(const Answer &a)
 {
     const QJsonObject basic{{"stock_code", a.code}, {"stock_name", a.name},     {"region", a.region},
                             {"industry", "电力"},    {"business", a.business}, {"market_cap", a.marketCap},
-                            {"net_profit", "0.36"},  {"report_quarter", "三季报"}, {"float_shares", "18.98"},
+                            {"net_profit", "0.36"},  {"report_quarter", a.quarter}, {"float_shares", "18.98"},
                             {"yoy_growth", "35.61"}};
     const QJsonObject stats{{"stock_code", a.code},          {"first_limit_up", 3},
                             {"first_limit_break", 2},        {"two_consecutive_limit", 2},
@@ -172,7 +173,9 @@ private slots:
         a.marketCap = QStringLiteral("<u>9</u>");
         a.trend = QStringLiteral("<h1>上升</h1>");
         a.signalList = QStringLiteral(R"(["<a href='x'>金叉</a>"])");
+        a.quarter = QStringLiteral("<b>三季报</b><img src=x>");
         QVERIFY(show(a));
+        QCOMPARE(shown(label("netProfitLabel")), QStringLiteral("净利润<b>三季报</b><img src=x>"));
         QCOMPARE(shown(label("companyNameLabel")), a.name + QStringLiteral(" 600868"));
         QCOMPARE(shown(label("businessLabel")), a.business);
         QCOMPARE(shown(label("regionLabel")), a.region);
@@ -292,6 +295,60 @@ private slots:
         QCOMPARE(detailRequests(), size_t(1));
         QVERIFY(!popup()->isVisible());
         QCOMPARE(label("recentLimitUpValueLabel")->toolTip(), QStringLiteral("暂无涨停详情数据"));
+    }
+
+    // A failure on the way says nothing about the record: a later hover asks again, though not
+    // more than once in a few seconds. The service's "no record" is its answer and stays.
+    void detailAskedAgainAfterAFailureOnTheWay_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("server error") << 500 << R"({"success":false,"error":"Internal Server Error"})" << true;
+        QTest::newRow("bad gateway, no body") << 502 << "" << true;
+        QTest::newRow("no connection") << 0 << "" << true;
+        QTest::newRow("no record") << 404 << R"({"success":false,"error":"LIMIT UP RECORD NOT FOUND"})" << false;
+    }
+    void detailAskedAgainAfterAFailureOnTheWay()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(bool, askedAgain);
+        QDateTime now = kNow;
+        Clock::setSource([&now] { return now; });
+        QVERIFY(show(Answer()));
+        const QString serverUrl = ConfigManager::instance()->getServerUrl();
+        if (status == 0)
+            ConfigManager::instance()->setServerUrl(QStringLiteral("http://127.0.0.1:1")); // nobody listens
+        else
+            server.scriptReply("GET", "/stockhelper/limit_up_stock", {status, body.toStdString()});
+        hover(true);
+        QVERIFY(waitFor([&] { return label("statusLabel")->text().startsWith(QStringLiteral("涨停详情查询: ")); }, 3000));
+        ConfigManager::instance()->setServerUrl(serverUrl);
+        server.scriptReply("GET", "/stockhelper/limit_up_stock", {200, detailJson("600868", "梅雁吉祥", "2026-06-12")});
+        const size_t before = detailRequests();
+        // At once: not yet.
+        hover(false);
+        hover(true);
+        QTest::qWait(100);
+        QCOMPARE(detailRequests(), before);
+        QCOMPARE(label("recentLimitUpValueLabel")->toolTip(), QStringLiteral("暂无涨停详情数据"));
+        // Some seconds later the next hover asks once (after a failure on the way) and shows it.
+        now = now.addSecs(6);
+        hover(false);
+        hover(true);
+        if (askedAgain) {
+            QVERIFY(waitFor([&] { return popup()->isVisible(); }, 3000));
+            QCOMPARE(detailRequests(), before + 1);
+            hover(false);
+            now = now.addSecs(60);
+            hover(true);
+            QTest::qWait(100);
+        } else {
+            QTest::qWait(100);
+            QVERIFY(!popup()->isVisible());
+        }
+        QCOMPARE(detailRequests(), before + (askedAgain ? 1 : 0));
     }
 
     void popupTextIsEscaped()

@@ -262,7 +262,20 @@ void DevServer::answerScripted(httplib::Response &res)
     for (int waited = 0; waited < reply.delayMs && !m_stopping; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     res.status = reply.status;
-    res.set_content(reply.body, reply.contentType.c_str());
+    for (const auto &header : reply.headers)
+        res.set_header(header.first, header.second);
+    if (!reply.chunked) {
+        res.set_content(reply.body, reply.contentType.c_str());
+        return;
+    }
+    auto body = std::make_shared<std::string>(reply.body);
+    res.set_chunked_content_provider(reply.contentType, [body, this](size_t offset, httplib::DataSink &sink) {
+        if (offset >= body->size() || m_stopping) {
+            sink.done();
+            return true;
+        }
+        return sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+    });
 }
 
 DevUser DevServer::addUser(const std::string &username, const std::string &email, const std::string &password)

@@ -48,6 +48,8 @@ struct ScriptedReply {
     std::string contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // hold the connection open without answering until the server stops
+    bool chunked = false;  // sent in pieces, without a Content-Length
+    std::vector<std::pair<std::string, std::string>> headers{}; // extra reply headers
 };
 
 struct DevUser {
