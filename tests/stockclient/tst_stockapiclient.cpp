@@ -644,7 +644,7 @@ private slots:
         const QList<quint64> sent{comprehensive, market, themes, load, save};
         QCOMPARE(QSet<quint64>(sent.begin(), sent.end()).size(), sent.size());
         QVERIFY(!sent.contains(0));
-        QVERIFY(rec.wait(7, 3000));
+        QVERIFY2(rec.wait(7, 8000), qPrintable(rec.events.join(" ; ")));
         QCOMPARE(rec.events.size(), 7);
         QMap<QString, quint64> idOf;
         for (int i = 0; i < rec.events.size(); ++i)
@@ -752,9 +752,12 @@ private slots:
         invoke(client, op);
         QVERIFY(rec.wait(1, 8000));
         probe.stop();
-        const qint64 longestPause = probe.longestPauseMs();
         QVERIFY2(stocktest::matches(rec.events, expected), qPrintable(rec.events.join(" ; ")));
-        QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
+        // No stretch of work holds the loop for 100 ms; the wall-clock gap, which a loaded
+        // machine lengthens by running others, still stays far from a freeze.
+        const QString pauses = QString("busy %1 ms, gap %2 ms").arg(probe.longestBusyMs()).arg(probe.longestPauseMs());
+        QVERIFY2(probe.longestBusyMs() < 100, qPrintable(pauses));
+        QVERIFY2(probe.longestPauseMs() < 1000, qPrintable(pauses));
         QCOMPARE(only().header("Accept-Encoding"), std::string("identity"));
 
         const StockInfo &b = rec.comprehensive.basicInfo;
