@@ -799,6 +799,24 @@ private slots:
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join(";")));
     }
 
+    // A reply already in and still being read when its client goes: nothing comes of it.
+    void clientDeletedWhileReadingEmitsNothing()
+    {
+        server.scriptReply("GET", "/stockhelper/theme_stocks", {200, themeList(20000).toStdString()});
+        QPointer<StockApiClient> client = new StockApiClient;
+        QStringList seen;
+        connect(client, &StockApiClient::themeStocksReceived, this, [&seen] { seen << "themes"; });
+        connect(client, &StockApiClient::queryError, this, [&seen](const QString &e) { seen << e; });
+        client->getThemeStocks("600519");
+        const QList<QNetworkReply *> replies = client->findChildren<QNetworkReply *>();
+        QCOMPARE(replies.size(), 1);
+        // Connected after the client's own handler, which has started the reading by then.
+        connect(replies.first(), &QNetworkReply::finished, this, [&client] { delete client.data(); });
+        QVERIFY(testsupport::waitFor([&client] { return client.isNull(); }, 3000));
+        QTest::qWait(300);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(";")));
+    }
+
     void handlerMayDeleteTheClient()
     {
         server.scriptReply("GET", "/stockhelper/blacklist/check/600519", {200, R"({"success":false,"error":"拒绝"})"});
