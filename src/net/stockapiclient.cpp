@@ -125,7 +125,7 @@ quint64 StockApiClient::loadConfig()
 }
 
 quint64 StockApiClient::saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
-                                const QString &tdxOffsetAddr, const QString &thsOffsetAddr)
+                                   const QString &tdxOffsetAddr, const QString &thsOffsetAddr)
 {
     const QJsonObject body{{"current_software", currentSoftware},
                            {"tdx_version", tdxVersion},
@@ -141,7 +141,7 @@ quint64 StockApiClient::checkBlacklist(const QString &stockCode)
 }
 
 quint64 StockApiClient::addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType,
-                                    const QString &customReason)
+                                       const QString &customReason)
 {
     QJsonObject body{{"stock_code", stockCode}, {"stock_name", stockName}, {"reason_type", reasonType}};
     if (!customReason.isEmpty())
@@ -172,7 +172,7 @@ QNetworkRequest StockApiClient::createRequest(const QString &path) const
 }
 
 quint64 StockApiClient::send(const QByteArray &method, const QString &path, const QString &requestType,
-                          const QByteArray &body)
+                             const QByteArray &body)
 {
     // Only the note save and the configuration load name themselves when no request could be made.
     const bool named = requestType == QLatin1String("dynamicAnalysisSave") || requestType == QLatin1String("configLoad");

@@ -45,7 +45,7 @@ public:
     quint64 getSoftwareList();
     quint64 loadConfig();
     quint64 saveConfig(const QString &currentSoftware, const QString &tdxVersion, const QString &thsVersion,
-                    const QString &tdxOffsetAddr, const QString &thsOffsetAddr);
+                       const QString &tdxOffsetAddr, const QString &thsOffsetAddr);
     quint64 checkBlacklist(const QString &stockCode);
     quint64 addToBlacklist(const QString &stockCode, const QString &stockName, int reasonType, const QString &customReason);
     quint64 removeFromBlacklist(const QString &stockCode);

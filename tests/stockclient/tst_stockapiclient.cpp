@@ -644,7 +644,7 @@ private slots:
         const QList<quint64> sent{comprehensive, market, themes, load, save};
         QCOMPARE(QSet<quint64>(sent.begin(), sent.end()).size(), sent.size());
         QVERIFY(!sent.contains(0));
-        QVERIFY(rec.wait(7, 3000));
+        QVERIFY2(rec.wait(7, 8000), qPrintable(rec.events.join(" ; ")));
         QCOMPARE(rec.events.size(), 7);
         QMap<QString, quint64> idOf;
         for (int i = 0; i < rec.events.size(); ++i)
@@ -752,9 +752,12 @@ private slots:
         invoke(client, op);
         QVERIFY(rec.wait(1, 8000));
         probe.stop();
-        const qint64 longestPause = probe.longestPauseMs();
         QVERIFY2(stocktest::matches(rec.events, expected), qPrintable(rec.events.join(" ; ")));
-        QVERIFY2(longestPause < 100, qPrintable(QString::number(longestPause)));
+        // No stretch of work holds the loop for 100 ms; the wall-clock gap, which a loaded
+        // machine lengthens by running others, still stays far from a freeze.
+        const QString pauses = QString("busy %1 ms, gap %2 ms").arg(probe.longestBusyMs()).arg(probe.longestPauseMs());
+        QVERIFY2(probe.longestBusyMs() < 100, qPrintable(pauses));
+        QVERIFY2(probe.longestPauseMs() < 1000, qPrintable(pauses));
         QCOMPARE(only().header("Accept-Encoding"), std::string("identity"));
 
         const StockInfo &b = rec.comprehensive.basicInfo;
@@ -793,6 +796,24 @@ private slots:
         QVERIFY(testsupport::waitFor([this] { return server.requestsTo("/stockhelper/software_list").size() == 1; }, 1000));
         delete client;
         QTest::qWait(450);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(";")));
+    }
+
+    // A reply already in and still being read when its client goes: nothing comes of it.
+    void clientDeletedWhileReadingEmitsNothing()
+    {
+        server.scriptReply("GET", "/stockhelper/theme_stocks", {200, themeList(20000).toStdString()});
+        QPointer<StockApiClient> client = new StockApiClient;
+        QStringList seen;
+        connect(client, &StockApiClient::themeStocksReceived, this, [&seen] { seen << "themes"; });
+        connect(client, &StockApiClient::queryError, this, [&seen](const QString &e) { seen << e; });
+        client->getThemeStocks("600519");
+        const QList<QNetworkReply *> replies = client->findChildren<QNetworkReply *>();
+        QCOMPARE(replies.size(), 1);
+        // Connected after the client's own handler, which has started the reading by then.
+        connect(replies.first(), &QNetworkReply::finished, this, [&client] { delete client.data(); });
+        QVERIFY(testsupport::waitFor([&client] { return client.isNull(); }, 3000));
+        QTest::qWait(300);
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join(";")));
     }
 

@@ -1,5 +1,18 @@
 #include "loopprobe.h"
 
+#include <ctime>
+
+namespace {
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
 LoopProbe::LoopProbe(QObject *parent)
     : QObject(parent)
 {
@@ -10,8 +23,10 @@ LoopProbe::LoopProbe(QObject *parent)
 void LoopProbe::start()
 {
     m_longest = 0;
+    m_longestBusyNs = 0;
     m_last = 0;
     m_clock.start();
+    m_lastCpuNs = threadCpuNs();
     m_timer.start();
 }
 
@@ -26,9 +41,17 @@ qint64 LoopProbe::longestPauseMs() const
     return m_longest;
 }
 
+qint64 LoopProbe::longestBusyMs() const
+{
+    return m_longestBusyNs / 1000000;
+}
+
 void LoopProbe::tick()
 {
     const qint64 now = m_clock.elapsed();
+    const qint64 cpu = threadCpuNs();
     m_longest = qMax(m_longest, now - m_last);
+    m_longestBusyNs = qMax(m_longestBusyNs, cpu - m_lastCpuNs);
     m_last = now;
+    m_lastCpuNs = cpu;
 }
