@@ -262,6 +262,7 @@ private:
     bool catchingUp = false;
     int catchUpPage = 0;
     QList<NewsData> catchUpItems;
+    QSet<QString> catchUpItemIds; // the ids of catchUpItems
     QSet<QString> catchUpKnownIds;
 
     // The requests the window waits for, one per road (0: none); a reply of any other

@@ -38,6 +38,15 @@ const NewsData &newestOf(const QList<NewsData> &list)
     return list.at(best);
 }
 
+// Freeing the records of a large catch-up (up to 10,000 of them, and as many trimmed rows)
+// takes milliseconds of its own: it happens in an event of its own instead of lengthening
+// the one that merged them.
+template <class T>
+void freeLater(QObject *context, T &&value)
+{
+    QTimer::singleShot(0, context, [held = std::forward<T>(value)] {});
+}
+
 } // namespace
 
 void VelarixApp::loadNews()
@@ -215,6 +224,9 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
         catchingUp = true;
         catchUpPage = 1;
         catchUpItems = newsList;
+        catchUpItemIds.clear();
+        for (const NewsData &item : newsList)
+            catchUpItemIds.insert(item.id);
         catchUpKnownIds = newsIds;
         ui->progressBar->show();
         catchUpRequest = apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
@@ -233,9 +245,6 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
 void VelarixApp::continueCatchUp(const QList<NewsData> &page)
 {
     bool reachedKnown = page.size() < kFullLoadLimit;
-    QSet<QString> collected;
-    for (const NewsData &item : qAsConst(catchUpItems))
-        collected.insert(item.id);
     for (const NewsData &item : page) {
         if (catchUpKnownIds.contains(item.id)) {
             reachedKnown = true;
@@ -243,8 +252,8 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
         }
         if (catchUpItems.size() >= kCatchUpMaxItems)
             break;
-        if (!collected.contains(item.id)) {
-            collected.insert(item.id);
+        if (!catchUpItemIds.contains(item.id)) {
+            catchUpItemIds.insert(item.id);
             catchUpItems.append(item);
         }
     }
@@ -261,6 +270,7 @@ void VelarixApp::dropCatchUp()
     catchingUp = false;
     catchUpRequest = 0;
     catchUpItems.clear();
+    catchUpItemIds.clear();
     catchUpKnownIds.clear();
 }
 
@@ -268,6 +278,8 @@ void VelarixApp::finishCatchUp()
 {
     QList<NewsData> items;
     items.swap(catchUpItems);
+    QSet<QString> itemIds;
+    itemIds.swap(catchUpItemIds);
     dropCatchUp();
     ui->progressBar->hide();
     if (items.isEmpty())
@@ -283,6 +295,8 @@ void VelarixApp::finishCatchUp()
     }
     const bool added = mergeIncrementalNews(items);
     showLoaded(added ? QStringLiteral("新增 %1 条新闻").arg(lastAddedCount) : QStringLiteral("没有新数据"));
+    freeLater(this, std::move(items));
+    freeLater(this, std::move(itemIds));
 }
 
 bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
@@ -309,10 +323,12 @@ bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
 
 void VelarixApp::trimNewsTable()
 {
-    const QList<NewsData> dropped = newstable::trimOldest(ui->newsTableWidget, newstable::kMaxLiveRows);
-    for (const NewsData &item : dropped)
+    QVector<NewsData> dropped = newstable::trimOldest(ui->newsTableWidget, newstable::kMaxLiveRows);
+    for (const NewsData &item : qAsConst(dropped)) {
         newsIds.remove(item.id);
-    keywordNewsCount -= newsrules::countKeywordItems(dropped);
+        keywordNewsCount -= item.hasKeywords ? 1 : 0;
+    }
+    freeLater(this, std::move(dropped));
 }
 
 void VelarixApp::updateNewsCountLabel(int added)
@@ -339,14 +355,22 @@ void VelarixApp::announceNewNews(const QList<NewsData> &newsList)
     switches.notification = config.enableNotification && customNotification;
     switches.speech = config.tts && speechManager;
     const QList<newsrules::Announcement> plan = newsrules::planAnnouncements(newsList, announcedIds, switches);
+    // A batch is announced as a whole: the pop-up is one widget that would show only the last
+    // of its texts, and speech keeps only the newest few that wait.
+    QStringList speech;
+    const QString *popupText = nullptr;
     for (const newsrules::Announcement &a : plan) {
         if (a.playSound && soundReminder)
             soundReminder->playSound(QStringLiteral(":/media/tip.wav"));
-        if (a.showPopup && customNotification)
-            customNotification->showNotification(QString(), a.popupText, newsrules::kPopupDurationMs);
-        if (a.speak && speechManager)
-            speechManager->speak(a.speechText, newsrules::kSpeechMaxAgeSecs);
+        if (a.showPopup)
+            popupText = &a.popupText;
+        if (a.speak)
+            speech << a.speechText;
     }
+    if (popupText && customNotification)
+        customNotification->showNotification(QString(), *popupText, newsrules::kPopupDurationMs);
+    if (!speech.isEmpty() && speechManager)
+        speechManager->speakAll(speech, newsrules::kSpeechMaxAgeSecs);
 }
 
 void VelarixApp::setNewsTableRow(int row, const NewsData &news)
