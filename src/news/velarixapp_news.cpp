@@ -23,6 +23,8 @@ constexpr int kPollLimit = 50;
 // many items, whatever the server sends.
 constexpr int kCatchUpMaxPages = 50;
 constexpr int kCatchUpMaxItems = 10000;
+// Rows a catch-up merges in one event: thousands of rows at once would stall the window.
+constexpr int kMergeChunk = 1000;
 
 const QString kGreenDot = QStringLiteral("API: <span style='color: green;'>●</span>");
 
@@ -156,7 +158,7 @@ void VelarixApp::routeFailure(const QString &message, bool network)
         // owner reports it, and nothing shown here changes.
         if (!own)
             return;
-        if (catchingUp && catchUpRequest == 0)
+        if (catchingUp && catchUpRequest == 0 && !catchUpMerging)
             dropCatchUp(); // its page failed; the mark was not moved, the next poll asks again
     }
     if (network)
@@ -268,6 +270,7 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
 void VelarixApp::dropCatchUp()
 {
     catchingUp = false;
+    catchUpMerging = false;
     catchUpRequest = 0;
     catchUpItems.clear();
     catchUpItemIds.clear();
@@ -276,49 +279,82 @@ void VelarixApp::dropCatchUp()
 
 void VelarixApp::finishCatchUp()
 {
-    QList<NewsData> items;
-    items.swap(catchUpItems);
-    QSet<QString> itemIds;
-    itemIds.swap(catchUpItemIds);
-    dropCatchUp();
-    ui->progressBar->hide();
-    if (items.isEmpty())
-        return;
+    freeLater(this, std::move(catchUpItemIds));
+    catchUpItemIds.clear();
     // The merged batch may mix the poll reply and pages: put the newest first so the mark
     // lands on it.
-    const NewsData newest = newestOf(items);
-    for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).id == newest.id) {
-            items.move(i, 0);
-            break;
+    if (!catchUpItems.isEmpty()) {
+        const NewsData newest = newestOf(catchUpItems);
+        for (int i = 0; i < catchUpItems.size(); ++i) {
+            if (catchUpItems.at(i).id == newest.id) {
+                catchUpItems.move(i, 0);
+                break;
+            }
         }
     }
-    const bool added = mergeIncrementalNews(items);
-    showLoaded(added ? QStringLiteral("新增 %1 条新闻").arg(lastAddedCount) : QStringLiteral("没有新数据"));
+    catchUpMerging = true;
+    catchUpMerged = 0;
+    catchUpAdded = 0;
+    mergeCatchUpChunk();
+}
+
+void VelarixApp::mergeCatchUpChunk()
+{
+    if (!catchingUp || !catchUpMerging)
+        return; // a full load took its place
+    if (catchUpMerged < catchUpItems.size()) {
+        const QList<NewsData> chunk = catchUpItems.mid(catchUpMerged, kMergeChunk);
+        catchUpMerged += chunk.size();
+        catchUpAdded += mergeIntoTable(chunk);
+        // The announcement of the whole batch takes an event of its own too.
+        QTimer::singleShot(0, this, &VelarixApp::mergeCatchUpChunk);
+        return;
+    }
+    QList<NewsData> items;
+    items.swap(catchUpItems);
+    const int added = catchUpAdded;
+    dropCatchUp();
+    ui->progressBar->hide();
+    lastAddedCount = added;
+    if (added > 0)
+        finishMerge(items, added);
+    showLoaded(added > 0 ? QStringLiteral("新增 %1 条新闻").arg(added) : QStringLiteral("没有新数据"));
     freeLater(this, std::move(items));
-    freeLater(this, std::move(itemIds));
 }
 
 bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
 {
     if (newsList.isEmpty() || !ui)
         return false;
+    const int added = mergeIntoTable(newsList);
+    lastAddedCount = added;
+    if (added == 0)
+        return false;
+    finishMerge(newsList, added);
+    return true;
+}
+
+int VelarixApp::mergeIntoTable(const QList<NewsData> &newsList)
+{
+    if (newsList.isEmpty() || !ui)
+        return 0;
     QTableWidget *table = ui->newsTableWidget;
     const QList<NewsData> fresh = newstable::merge(table, newsList, config.darkMode, newsIds);
-    lastAddedCount = fresh.size();
     if (fresh.isEmpty())
-        return false;
+        return 0;
     keywordNewsCount += newsrules::countKeywordItems(fresh);
     trimNewsTable();
     totalNewsCount = table->rowCount();
-    updateNewsCountLabel(fresh.size());
+    return fresh.size();
+}
 
+void VelarixApp::finishMerge(const QList<NewsData> &newsList, int added)
+{
+    updateNewsCountLabel(added);
     const NewsData &newest = newestOf(newsList);
     lastNewsId = newest.id;
     lastNewsTime = newest.publishTime;
-
     announceNewNews(newsList);
-    return true;
 }
 
 void VelarixApp::trimNewsTable()

@@ -269,6 +269,8 @@ private slots:
             LoopProbe probe;
             w->onRefreshTimer();
             QVERIFY(waitFor([&] { return pages.count() == 50; }, 30000));
+            // The poll set the status to "checking"; the merge, in chunks, ends with this.
+            QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("新增 10000 条新闻"); }, 10000));
             QTest::qWait(30);
             const int expected = qMin(rows + 10000, 20000);
             QCOMPARE(table(*w)->rowCount(), expected);
@@ -290,6 +292,33 @@ private slots:
                 break;
         }
         QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    }
+
+    // A refresh while a large catch-up is still going into the table in chunks wins: the rest
+    // of the batch does not follow into the reloaded table.
+    void refreshDuringALargeMergeWins()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        const QDateTime now = Clock::now();
+        server.scriptReply("GET", "/newsapi/news", newsReply(items("gap", 50, now)));
+        // The last page is short: the gap is closed, and the merge of 3,950 items begins.
+        for (int page = 0; page < 20; ++page)
+            server.scriptReply("GET", "/newsapi/news",
+                               newsReply(items(QStringLiteral("page%1").arg(page), page < 19 ? 200 : 100,
+                                               now.addSecs(-page * 200))));
+        server.scriptReply("GET", "/newsapi/news", newsReply(items("reloaded", 3, now)));
+        auto *client = w->findChild<ApiClient *>();
+        int pages = 0;
+        connect(client, &ApiClient::newsReceived, w.get(), [&] {
+            if (++pages == 20)
+                w->onRefreshButtonClicked(); // right after the last page started the merge
+        });
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("已加载 3 条新闻"); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(ids(table(*w)), (QSet<QString>{"reloaded-0", "reloaded-1", "reloaded-2"}));
+        QCOMPARE(label(*w, "statusLabel"), QStringLiteral("已加载 3 条新闻"));
     }
 
     // Whatever the server sends, the window keeps answering (the event loop never pauses
