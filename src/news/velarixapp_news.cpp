@@ -306,10 +306,11 @@ void VelarixApp::mergeCatchUpChunk()
         const QList<NewsData> chunk = catchUpItems.mid(catchUpMerged, kMergeChunk);
         catchUpMerged += chunk.size();
         catchUpAdded += mergeIntoTable(chunk);
-        // The announcement of the whole batch takes an event of its own too.
         QTimer::singleShot(0, this, &VelarixApp::mergeCatchUpChunk);
         return;
     }
+    // All rows are in; the count, the mark and the announcement of the whole batch take an
+    // event of their own.
     QList<NewsData> items;
     items.swap(catchUpItems);
     const int added = catchUpAdded;
