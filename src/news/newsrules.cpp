@@ -57,7 +57,10 @@ void AnnouncedIds::trim()
 {
     if (m_ids.size() <= kAnnouncedIdsLimit)
         return;
-    m_ids = m_ids.mid(kAnnouncedIdsKeepFrom);
+    // The oldest half goes, and after a burst as many more as bring the list within the
+    // bound: left above it, every later append would trim and rebuild the lookup again.
+    const int keep = qMin(int(m_ids.size()) - kAnnouncedIdsKeepFrom, kAnnouncedIdsLimit);
+    m_ids = m_ids.mid(m_ids.size() - keep);
     m_lookup = QSet<QString>(m_ids.begin(), m_ids.end());
 }
 
@@ -66,19 +69,13 @@ QList<Announcement> planAnnouncements(const QList<NewsData> &list, AnnouncedIds 
 {
     // One clock read per check: reading the local clock costs more than the whole walk.
     const qint64 cutoff = Clock::now().addSecs(-kAnnounceWindowSecs).toMSecsSinceEpoch();
-    QList<NewsData> due;
+    QList<Announcement> plan;
     for (const NewsData &item : list) {
         if (announced.contains(item.id) || !item.publishTime.isValid())
             continue;
-        if (item.publishTime.toMSecsSinceEpoch() > cutoff) {
-            due.append(item);
-            announced.append(item.id);
-        }
-    }
-    announced.trim();
-
-    QList<Announcement> plan;
-    for (const NewsData &item : due) {
+        if (item.publishTime.toMSecsSinceEpoch() <= cutoff)
+            continue;
+        announced.append(item.id);
         Announcement a;
         a.id = item.id;
         if (item.hasKeywords) {
@@ -92,6 +89,7 @@ QList<Announcement> planAnnouncements(const QList<NewsData> &list, AnnouncedIds 
             a.speechText = cutText(item.title, kSpeechTextLength);
         plan.append(a);
     }
+    announced.trim();
     return plan;
 }
 

@@ -60,7 +60,8 @@ public:
     explicit AnnouncedIds(const QStringList &ids);
     bool contains(const QString &id) const { return m_lookup.contains(id); }
     void append(const QString &id);
-    // Past 1000 ids only the newer half stays.
+    // Past 1000 ids the oldest 500 are forgotten, and more when that is not enough to
+    // bring the list back to 1000.
     void trim();
     const QStringList &ids() const { return m_ids; }
 
@@ -71,7 +72,7 @@ private:
 
 // Picks the items of list that were never announced and were published within the last
 // 90 seconds (by Clock::now(), read once for the whole list), remembers their ids in
-// announced (cut to its newer half past 1000 ids), and returns what to do for each of them.
+// announced (trimmed past 1000 ids), and returns what to do for each of them.
 QList<Announcement> planAnnouncements(const QList<NewsData> &list, AnnouncedIds &announced,
                                       const AnnounceSwitches &switches);
 

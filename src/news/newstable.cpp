@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <vector>
 
 namespace newstable {
 
@@ -63,7 +64,6 @@ int placeOf(const QTableWidget *table, const QTableWidgetItem *item, int column,
 }
 
 struct NewRow {
-    NewsData news;
     QTableWidgetItem *time = nullptr;
     QTableWidgetItem *title = nullptr;
     qint64 timeKey = 0; // publish time in ms, for the common order by time
@@ -76,19 +76,40 @@ qint64 timeKeyOf(const QTableWidgetItem *item)
     return item->data(Qt::UserRole).toDateTime().toMSecsSinceEpoch();
 }
 
+// The time keys of the table's rows, read once for all the rows a merge places; a row
+// whose time item is missing has none.
+struct RowKeys {
+    std::vector<qint64> keys;
+    std::vector<bool> present;
+};
+
+RowKeys rowKeys(const QTableWidget *table)
+{
+    RowKeys out;
+    const int rows = table->rowCount();
+    out.keys.resize(size_t(rows));
+    out.present.resize(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        if (const QTableWidgetItem *item = table->item(row, 0)) {
+            out.keys[size_t(row)] = timeKeyOf(item);
+            out.present[size_t(row)] = true;
+        }
+    }
+    return out;
+}
+
 // placeOf for the order by time, on plain numbers; rows whose time item is missing or
 // unreadable fall back to the items' own order.
-int placeByTime(const QTableWidget *table, const NewRow &row, Qt::SortOrder order)
+int placeByTime(const RowKeys &table, const NewRow &row, Qt::SortOrder order)
 {
     const auto stands = [order](qint64 mine, qint64 theirs) {
         return order == Qt::AscendingOrder ? mine < theirs : theirs < mine;
     };
     int low = 0;
-    int high = table->rowCount();
+    int high = int(table.keys.size());
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        const QTableWidgetItem *other = table->item(mid, 0);
-        const bool beforeMid = other ? stands(row.timeKey, timeKeyOf(other)) : true;
+        const bool beforeMid = table.present[size_t(mid)] ? stands(row.timeKey, table.keys[size_t(mid)]) : true;
         if (!beforeMid)
             low = mid + 1;
         else
@@ -97,9 +118,25 @@ int placeByTime(const QTableWidget *table, const NewRow &row, Qt::SortOrder orde
     return low;
 }
 
+// "hh:mm:ss" of a valid time, else empty: QDateTime::toString parses its format anew for
+// every row, the bulk of a large merge.
+QString clockText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    const QTime t = time.time();
+    const int parts[] = {t.hour(), t.minute(), t.second()};
+    QString text(8, QLatin1Char(':'));
+    for (int i = 0; i < 3; ++i) {
+        text[i * 3] = QLatin1Char(char('0' + parts[i] / 10));
+        text[i * 3 + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return text;
+}
+
 QTableWidgetItem *timeItem(const NewsData &news)
 {
-    auto *item = new SortableTableWidgetItem(news.publishTime.toString(QStringLiteral("hh:mm:ss")));
+    auto *item = new SortableTableWidgetItem(clockText(news.publishTime));
     item->setData(Qt::UserRole, news.publishTime);
     item->setData(Qt::UserRole + 1, QVariant::fromValue(news));
     return item;
@@ -279,7 +316,6 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
     rows.reserve(size_t(fresh.size()));
     for (const NewsData &news : fresh) {
         NewRow r;
-        r.news = news;
         r.time = timeItem(news);
         r.title = titleItem(news, darkMode);
         r.timeKey = news.publishTime.toMSecsSinceEpoch();
@@ -294,13 +330,22 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
     // newer than the top row (nearly always all of them) need no search.
     const bool newestFirst = byTime && order == Qt::DescendingOrder && table->rowCount() > 0;
     const qint64 topKey = newestFirst ? timeKeyOf(table->item(0, 0)) : 0;
+    RowKeys keys;
+    bool keysRead = false;
     for (NewRow &r : rows) {
-        if (!ordered)
+        if (!ordered) {
             r.place = 0;
-        else if (newestFirst && r.timeKey > topKey)
+        } else if (newestFirst && r.timeKey > topKey) {
             r.place = 0;
-        else
-            r.place = byTime ? placeByTime(table, r, order) : placeOf(table, r.key(column), column, order);
+        } else if (byTime) {
+            if (!keysRead) {
+                keys = rowKeys(table);
+                keysRead = true;
+            }
+            r.place = placeByTime(keys, r, order);
+        } else {
+            r.place = placeOf(table, r.key(column), column, order);
+        }
     }
     if (byTime) {
         std::stable_sort(rows.begin(), rows.end(), [order](const NewRow &a, const NewRow &b) {
@@ -339,7 +384,7 @@ QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool
     return fresh;
 }
 
-QList<NewsData> trimOldest(QTableWidget *table, int maxRows)
+QVector<NewsData> trimOldest(QTableWidget *table, int maxRows)
 {
     const int excess = table->rowCount() - maxRows;
     if (excess <= 0)
@@ -352,7 +397,8 @@ QList<NewsData> trimOldest(QTableWidget *table, int maxRows)
         table->sortItems(0, Qt::DescendingOrder); // rare: the user sorts by another column
     const bool oldestLast = !byTime || order == Qt::DescendingOrder;
     const int first = oldestLast ? maxRows : 0;
-    QList<NewsData> removed;
+    // One block for all of them: a large catch-up into a full table trims 10,000 rows.
+    QVector<NewsData> removed;
     removed.reserve(excess);
     for (int row = first; row < first + excess; ++row)
         removed.append(recordAt(table, row));

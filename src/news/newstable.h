@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVector>
 
 class QTableWidget;
 class QTextBrowser;
@@ -50,7 +51,7 @@ QSet<QString> ids(const QTableWidget *table);
 QList<NewsData> merge(QTableWidget *table, const QList<NewsData> &incoming, bool darkMode, QSet<QString> &knownIds);
 
 // Removes the oldest rows (by publish time) beyond maxRows; returns their records.
-QList<NewsData> trimOldest(QTableWidget *table, int maxRows);
+QVector<NewsData> trimOldest(QTableWidget *table, int maxRows);
 
 // Gives the keyword rows of a table built by this unit the colours of the look.
 void recolour(QTableWidget *table, bool darkMode);

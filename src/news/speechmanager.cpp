@@ -91,9 +91,15 @@ void SpeechManager::speak(const QString &text)
     speak(text, m_defaultMaxAgeSecs);
 }
 
+bool SpeechManager::mayQueue() const
+{
+    // An engine in its error state never becomes ready: what it is given would only pile up.
+    return m_enabled && m_engine && m_engine->state() != QTextToSpeech::BackendError;
+}
+
 void SpeechManager::speak(const QString &text, int maxAgeSecs)
 {
-    if (!m_enabled || !m_engine)
+    if (!mayQueue())
         return;
     if (text.isEmpty()) {
         if (engineReady() && !m_queue.isEmpty())
@@ -108,15 +114,50 @@ void SpeechManager::speak(const QString &text, int maxAgeSecs)
         enqueueSpeech(cleaned, maxAgeSecs);
 }
 
+void SpeechManager::speakAll(const QStringList &texts, int maxAgeSecs)
+{
+    if (!mayQueue())
+        return;
+    QStringList rest;
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            rest << QString(text).replace(kFullWidthColon, QLatin1Char(' '));
+    }
+    if (rest.isEmpty())
+        return;
+    // Some engines report speaking only a moment after they were given a text: the batch
+    // gives them one and queues the rest, or they would be handed every text at once.
+    if (engineReady())
+        m_engine->say(rest.takeFirst());
+    // Each entry past the queue's size would push out an older one of this very batch.
+    const int kept = qMin(int(rest.size()), m_maxQueueSize);
+    int dropped = rest.size() - kept;
+    const QDateTime now = Clock::now();
+    for (int i = rest.size() - kept; i < rest.size(); ++i) {
+        dropped += makeRoom(now).size();
+        m_queue.append(SpeechItem{rest.at(i), now, maxAgeSecs});
+    }
+    if (dropped > 0)
+        qWarning() << "Speech queue is full, dropping" << dropped << "messages";
+}
+
 void SpeechManager::enqueueSpeech(const QString &text, int maxAgeSecs)
 {
     if (!m_enabled)
         return;
     const QDateTime now = Clock::now();
+    for (const QString &dropped : makeRoom(now))
+        qWarning() << "Speech queue is full, dropping message:" << dropped;
+    m_queue.append(SpeechItem{text, now, maxAgeSecs});
+}
+
+QStringList SpeechManager::makeRoom(const QDateTime &now)
+{
+    QStringList dropped;
     while (!m_queue.isEmpty()) {
         const SpeechItem &oldest = m_queue.first();
         if (m_queue.size() >= m_maxQueueSize) {
-            qWarning() << "Speech queue is full, dropping message:" << oldest.text;
+            dropped << oldest.text;
             m_queue.removeFirst();
             continue;
         }
@@ -126,7 +167,7 @@ void SpeechManager::enqueueSpeech(const QString &text, int maxAgeSecs)
         }
         break;
     }
-    m_queue.append(SpeechItem{text, now, maxAgeSecs});
+    return dropped;
 }
 
 void SpeechManager::processQueue()

@@ -26,6 +26,10 @@ public:
     void initTextToSpeech();
     void speak(const QString &text, int maxAgeSecs);
     void speak(const QString &text);
+    // Texts that come together (a batch of news): the first is said when the engine is ready,
+    // the newest of the rest are queued as speak would leave them, and the others are dropped
+    // at once, with one warning for the batch.
+    void speakAll(const QStringList &texts, int maxAgeSecs);
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
     void setVolume(double volume);
@@ -50,8 +54,13 @@ public slots:
 
 private:
     void enqueueSpeech(const QString &text, int maxAgeSecs);
+    // Makes room for one more entry queued at now: over-age entries at the head go, and a
+    // full queue gives up its oldest. Returns the texts given up for room.
+    QStringList makeRoom(const QDateTime &now);
     void processQueue();
     bool engineReady() const;
+    // Speech is on and the engine could say something, now or later.
+    bool mayQueue() const;
 
     bool m_enabled = true;
     QTextToSpeech *m_engine = nullptr;

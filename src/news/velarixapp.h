@@ -181,6 +181,11 @@ private:
     void requestNewerNews();
     void continueCatchUp(const QList<NewsData> &page);
     void finishCatchUp();
+    void mergeCatchUpChunk();
+    // The table side of a merge (rows in, counters, bound); returns the rows added.
+    int mergeIntoTable(const QList<NewsData> &newsList);
+    // The rest, once a merge added rows: count label, mark and announcement.
+    void finishMerge(const QList<NewsData> &newsList, int added);
     void updateNewsCountLabel(int added);
     void trimNewsTable();
     // A good reply: the status line loses the error look and says what came.
@@ -262,7 +267,12 @@ private:
     bool catchingUp = false;
     int catchUpPage = 0;
     QList<NewsData> catchUpItems;
+    QSet<QString> catchUpItemIds; // the ids of catchUpItems
     QSet<QString> catchUpKnownIds;
+    // Once the gap is closed, a large batch goes into the table a chunk per event.
+    bool catchUpMerging = false;
+    int catchUpMerged = 0; // items of catchUpItems merged so far
+    int catchUpAdded = 0;  // rows they added
 
     // The requests the window waits for, one per road (0: none); a reply of any other
     // request, a superseded one included, is dropped.

@@ -23,6 +23,8 @@ constexpr int kPollLimit = 50;
 // many items, whatever the server sends.
 constexpr int kCatchUpMaxPages = 50;
 constexpr int kCatchUpMaxItems = 10000;
+// Rows a catch-up merges in one event: thousands of rows at once would stall the window.
+constexpr int kMergeChunk = 1000;
 
 const QString kGreenDot = QStringLiteral("API: <span style='color: green;'>●</span>");
 
@@ -36,6 +38,15 @@ const NewsData &newestOf(const QList<NewsData> &list)
             best = i;
     }
     return list.at(best);
+}
+
+// Freeing the records of a large catch-up (up to 10,000 of them, and as many trimmed rows)
+// takes milliseconds of its own: it happens in an event of its own instead of lengthening
+// the one that merged them.
+template <class T>
+void freeLater(QObject *context, T &&value)
+{
+    QTimer::singleShot(0, context, [held = std::forward<T>(value)] {});
 }
 
 } // namespace
@@ -147,7 +158,7 @@ void VelarixApp::routeFailure(const QString &message, bool network)
         // owner reports it, and nothing shown here changes.
         if (!own)
             return;
-        if (catchingUp && catchUpRequest == 0)
+        if (catchingUp && catchUpRequest == 0 && !catchUpMerging)
             dropCatchUp(); // its page failed; the mark was not moved, the next poll asks again
     }
     if (network)
@@ -215,6 +226,9 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
         catchingUp = true;
         catchUpPage = 1;
         catchUpItems = newsList;
+        catchUpItemIds.clear();
+        for (const NewsData &item : newsList)
+            catchUpItemIds.insert(item.id);
         catchUpKnownIds = newsIds;
         ui->progressBar->show();
         catchUpRequest = apiClient->getNews(catchUpPage, kFullLoadLimit, QString());
@@ -233,9 +247,6 @@ void VelarixApp::onIncrementalNewsReceived(const QList<NewsData> &newsList)
 void VelarixApp::continueCatchUp(const QList<NewsData> &page)
 {
     bool reachedKnown = page.size() < kFullLoadLimit;
-    QSet<QString> collected;
-    for (const NewsData &item : qAsConst(catchUpItems))
-        collected.insert(item.id);
     for (const NewsData &item : page) {
         if (catchUpKnownIds.contains(item.id)) {
             reachedKnown = true;
@@ -243,8 +254,8 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
         }
         if (catchUpItems.size() >= kCatchUpMaxItems)
             break;
-        if (!collected.contains(item.id)) {
-            collected.insert(item.id);
+        if (!catchUpItemIds.contains(item.id)) {
+            catchUpItemIds.insert(item.id);
             catchUpItems.append(item);
         }
     }
@@ -259,60 +270,102 @@ void VelarixApp::continueCatchUp(const QList<NewsData> &page)
 void VelarixApp::dropCatchUp()
 {
     catchingUp = false;
+    catchUpMerging = false;
     catchUpRequest = 0;
     catchUpItems.clear();
+    catchUpItemIds.clear();
     catchUpKnownIds.clear();
 }
 
 void VelarixApp::finishCatchUp()
 {
-    QList<NewsData> items;
-    items.swap(catchUpItems);
-    dropCatchUp();
-    ui->progressBar->hide();
-    if (items.isEmpty())
-        return;
+    freeLater(this, std::move(catchUpItemIds));
+    catchUpItemIds.clear();
     // The merged batch may mix the poll reply and pages: put the newest first so the mark
     // lands on it.
-    const NewsData newest = newestOf(items);
-    for (int i = 0; i < items.size(); ++i) {
-        if (items.at(i).id == newest.id) {
-            items.move(i, 0);
-            break;
+    if (!catchUpItems.isEmpty()) {
+        const NewsData newest = newestOf(catchUpItems);
+        for (int i = 0; i < catchUpItems.size(); ++i) {
+            if (catchUpItems.at(i).id == newest.id) {
+                catchUpItems.move(i, 0);
+                break;
+            }
         }
     }
-    const bool added = mergeIncrementalNews(items);
-    showLoaded(added ? QStringLiteral("新增 %1 条新闻").arg(lastAddedCount) : QStringLiteral("没有新数据"));
+    catchUpMerging = true;
+    catchUpMerged = 0;
+    catchUpAdded = 0;
+    mergeCatchUpChunk();
+}
+
+void VelarixApp::mergeCatchUpChunk()
+{
+    if (!catchingUp || !catchUpMerging)
+        return; // a full load took its place
+    if (catchUpMerged < catchUpItems.size()) {
+        const QList<NewsData> chunk = catchUpItems.mid(catchUpMerged, kMergeChunk);
+        catchUpMerged += chunk.size();
+        catchUpAdded += mergeIntoTable(chunk);
+        QTimer::singleShot(0, this, &VelarixApp::mergeCatchUpChunk);
+        return;
+    }
+    // All rows are in; the count, the mark and the announcement of the whole batch take an
+    // event of their own.
+    QList<NewsData> items;
+    items.swap(catchUpItems);
+    const int added = catchUpAdded;
+    dropCatchUp();
+    ui->progressBar->hide();
+    lastAddedCount = added;
+    if (added > 0)
+        finishMerge(items, added);
+    showLoaded(added > 0 ? QStringLiteral("新增 %1 条新闻").arg(added) : QStringLiteral("没有新数据"));
+    freeLater(this, std::move(items));
 }
 
 bool VelarixApp::mergeIncrementalNews(const QList<NewsData> &newsList)
 {
     if (newsList.isEmpty() || !ui)
         return false;
+    const int added = mergeIntoTable(newsList);
+    lastAddedCount = added;
+    if (added == 0)
+        return false;
+    finishMerge(newsList, added);
+    return true;
+}
+
+int VelarixApp::mergeIntoTable(const QList<NewsData> &newsList)
+{
+    if (newsList.isEmpty() || !ui)
+        return 0;
     QTableWidget *table = ui->newsTableWidget;
     const QList<NewsData> fresh = newstable::merge(table, newsList, config.darkMode, newsIds);
-    lastAddedCount = fresh.size();
     if (fresh.isEmpty())
-        return false;
+        return 0;
     keywordNewsCount += newsrules::countKeywordItems(fresh);
     trimNewsTable();
     totalNewsCount = table->rowCount();
-    updateNewsCountLabel(fresh.size());
+    return fresh.size();
+}
 
+void VelarixApp::finishMerge(const QList<NewsData> &newsList, int added)
+{
+    updateNewsCountLabel(added);
     const NewsData &newest = newestOf(newsList);
     lastNewsId = newest.id;
     lastNewsTime = newest.publishTime;
-
     announceNewNews(newsList);
-    return true;
 }
 
 void VelarixApp::trimNewsTable()
 {
-    const QList<NewsData> dropped = newstable::trimOldest(ui->newsTableWidget, newstable::kMaxLiveRows);
-    for (const NewsData &item : dropped)
+    QVector<NewsData> dropped = newstable::trimOldest(ui->newsTableWidget, newstable::kMaxLiveRows);
+    for (const NewsData &item : qAsConst(dropped)) {
         newsIds.remove(item.id);
-    keywordNewsCount -= newsrules::countKeywordItems(dropped);
+        keywordNewsCount -= item.hasKeywords ? 1 : 0;
+    }
+    freeLater(this, std::move(dropped));
 }
 
 void VelarixApp::updateNewsCountLabel(int added)
@@ -339,14 +392,22 @@ void VelarixApp::announceNewNews(const QList<NewsData> &newsList)
     switches.notification = config.enableNotification && customNotification;
     switches.speech = config.tts && speechManager;
     const QList<newsrules::Announcement> plan = newsrules::planAnnouncements(newsList, announcedIds, switches);
+    // A batch is announced as a whole: the pop-up is one widget that would show only the last
+    // of its texts, and speech keeps only the newest few that wait.
+    QStringList speech;
+    const QString *popupText = nullptr;
     for (const newsrules::Announcement &a : plan) {
         if (a.playSound && soundReminder)
             soundReminder->playSound(QStringLiteral(":/media/tip.wav"));
-        if (a.showPopup && customNotification)
-            customNotification->showNotification(QString(), a.popupText, newsrules::kPopupDurationMs);
-        if (a.speak && speechManager)
-            speechManager->speak(a.speechText, newsrules::kSpeechMaxAgeSecs);
+        if (a.showPopup)
+            popupText = &a.popupText;
+        if (a.speak)
+            speech << a.speechText;
     }
+    if (popupText && customNotification)
+        customNotification->showNotification(QString(), *popupText, newsrules::kPopupDurationMs);
+    if (!speech.isEmpty() && speechManager)
+        speechManager->speakAll(speech, newsrules::kSpeechMaxAgeSecs);
 }
 
 void VelarixApp::setNewsTableRow(int row, const NewsData &news)

@@ -169,6 +169,8 @@ private slots:
         QTest::newRow("reaches 1000: untouched") << 999 << 1 << 1000 << "id0";
         QTest::newRow("passes 1000: newer half") << 1000 << 1 << 501 << "id500";
         QTest::newRow("a big reply") << 990 << 20 << 510 << "id500";
+        QTest::newRow("far past 1000: down to 1000 at once") << 1400 << 200 << 1000 << "id600";
+        QTest::newRow("a burst of 20,000") << 0 << 20000 << 1000 << "new19000";
     }
     void announcedIdsAreBounded()
     {
@@ -189,6 +191,27 @@ private slots:
         // The forgotten ids may be announced again; the kept ones not.
         QVERIFY(!seen.contains(QStringLiteral("id0")) || before + added <= 1000);
         QVERIFY(seen.contains(seen.ids().first()));
+    }
+
+    // After a burst the polls that follow only add their ids: the list is not left above
+    // the bound, where every poll would trim it again.
+    void afterABurstPollsOnlyAppend()
+    {
+        AnnouncedIds seen;
+        QList<NewsData> burst;
+        for (int i = 0; i < 5000; ++i)
+            burst << item(QStringLiteral("burst%1").arg(i), 1);
+        planAnnouncements(burst, seen, AnnounceSwitches());
+        QCOMPARE(seen.ids().size(), 1000);
+        planAnnouncements({item("poll0", 1)}, seen, AnnounceSwitches());
+        QCOMPARE(seen.ids().size(), 501);
+        for (int i = 1; i <= 10; ++i) {
+            planAnnouncements({item(QStringLiteral("poll%1").arg(i), 1)}, seen, AnnounceSwitches());
+            QCOMPARE(seen.ids().size(), 501 + i);
+        }
+        QCOMPARE(seen.ids().first(), QStringLiteral("burst4500"));
+        QVERIFY(seen.contains(QStringLiteral("poll0")));
+        QVERIFY(!seen.contains(QStringLiteral("burst4499")));
     }
 
     void cutText_data()

@@ -155,7 +155,7 @@ private slots:
         table->horizontalHeader()->setSortIndicator(sortColumn, Qt::SortOrder(order));
         const QStringList shownBefore = rowIds(*table);
 
-        const QList<NewsData> removed = newstable::trimOldest(table.get(), 5);
+        const QVector<NewsData> removed = newstable::trimOldest(table.get(), 5);
         QStringList removedIds;
         for (const NewsData &n : removed)
             removedIds << n.id;

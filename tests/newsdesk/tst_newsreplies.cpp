@@ -4,6 +4,7 @@
 #include "app/appresources.h"
 #include "app/clock.h"
 #include "net/apiclient.h"
+#include "news/customnotification.h"
 #include "windowtest.h"
 
 #include <QElapsedTimer>
@@ -232,6 +233,92 @@ private slots:
         w->onRefreshTimer();
         QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("没有新数据"); }, 3000));
         QCOMPARE(label(*w, "connectionLabel"), QStringLiteral("API: <span style='color: green;'>●</span>"));
+    }
+
+    // A catch-up of 10,000 fresh items (a full poll answer, then 50 pages) into a table that
+    // grows to its bound: the window keeps answering (no event over 100 ms), and the batch is
+    // announced as before: the pop-up shows its last keyword item and speech holds its newest
+    // titles, whatever came before them.
+    void largeCatchUpKeepsTheWindowAnswering()
+    {
+        ConfigManager::instance()->setEnableSound(true);
+        ConfigManager::instance()->setEnableNotification(true);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        auto *popup = w->findChild<CustomNotification *>();
+        auto *speech = w->findChild<SpeechManager *>();
+        QVERIFY(popup && speech);
+        int rows = table(*w)->rowCount();
+        qint64 longest = 0;
+        // The first catch-up fills the table to half its bound, the next ones take it to the
+        // bound and trim it. A machine busy with other work may hold any thread back for a
+        // moment; a real stall comes back with every catch-up, so one at the bound must pass.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QDateTime now = Clock::now();
+            QList<NewsData> batch;
+            for (int i = 0; i < 10000; ++i) {
+                const QString id = QStringLiteral("cu%1-%2").arg(attempt).arg(i);
+                batch << item(id, QStringLiteral("追赶快讯 %1 某公司公告回购股份").arg(id), now.addSecs(-(i % 60)),
+                              i % 7 == 0, i % 7 == 0 ? QStringList{QStringLiteral("回购")} : QStringList());
+            }
+            server.clearScripts();
+            server.scriptReply("GET", "/newsapi/news", newsReply(batch.mid(0, 50)));
+            for (int page = 0; page < 50; ++page)
+                server.scriptReply("GET", "/newsapi/news", newsReply(batch.mid(50 + page * 200, 200)));
+            QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
+            LoopProbe probe;
+            w->onRefreshTimer();
+            QVERIFY(waitFor([&] { return pages.count() == 50; }, 30000));
+            // The poll set the status to "checking"; the merge, in chunks, ends with this.
+            QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("新增 10000 条新闻"); }, 10000));
+            QTest::qWait(30);
+            const int expected = qMin(rows + 10000, 20000);
+            QCOMPARE(table(*w)->rowCount(), expected);
+            longest = probe.longest;
+            qInfo("longest pause of the event loop during a 10,000-item catch-up into %d rows: %lld ms", rows, longest);
+
+            QVERIFY(popup->isVisible());
+            QString lastKeyword;
+            QStringList titles;
+            for (const NewsData &n : batch) {
+                titles << n.title;
+                if (n.hasKeywords)
+                    lastKeyword = n.title;
+            }
+            QCOMPARE(popup->findChild<QLabel *>("contentLabel")->text(), lastKeyword);
+            QCOMPARE(speech->queuedTexts(), titles.mid(titles.size() - 5));
+            rows = expected;
+            if (attempt > 0 && longest < 100)
+                break;
+        }
+        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    }
+
+    // A refresh while a large catch-up is still going into the table in chunks wins: the rest
+    // of the batch does not follow into the reloaded table.
+    void refreshDuringALargeMergeWins()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        const QDateTime now = Clock::now();
+        server.scriptReply("GET", "/newsapi/news", newsReply(items("gap", 50, now)));
+        // The last page is short: the gap is closed, and the merge of 3,950 items begins.
+        for (int page = 0; page < 20; ++page)
+            server.scriptReply("GET", "/newsapi/news",
+                               newsReply(items(QStringLiteral("page%1").arg(page), page < 19 ? 200 : 100,
+                                               now.addSecs(-page * 200))));
+        server.scriptReply("GET", "/newsapi/news", newsReply(items("reloaded", 3, now)));
+        auto *client = w->findChild<ApiClient *>();
+        int pages = 0;
+        connect(client, &ApiClient::newsReceived, w.get(), [&] {
+            if (++pages == 20)
+                w->onRefreshButtonClicked(); // right after the last page started the merge
+        });
+        w->onRefreshTimer();
+        QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("已加载 3 条新闻"); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(ids(table(*w)), (QSet<QString>{"reloaded-0", "reloaded-1", "reloaded-2"}));
+        QCOMPARE(label(*w, "statusLabel"), QStringLiteral("已加载 3 条新闻"));
     }
 
     // Whatever the server sends, the window keeps answering (the event loop never pauses

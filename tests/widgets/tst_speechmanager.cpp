@@ -6,9 +6,38 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSoundEffect>
 #include <QTemporaryDir>
+
+namespace {
+
+// The warnings written while it lives, instead of the test log.
+struct WarningLog {
+    QStringList lines;
+    QtMessageHandler previous;
+    static WarningLog *&current()
+    {
+        static WarningLog *log = nullptr;
+        return log;
+    }
+    WarningLog()
+    {
+        current() = this;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                current()->lines << text;
+        });
+    }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+};
+
+} // namespace
 
 class TestSpeechManager : public QObject {
     Q_OBJECT
@@ -146,6 +175,8 @@ private slots:
         QCOMPARE(spoken(), QStringList{"after re-init"});
     }
 
+    // An engine in its error state never becomes ready: nothing waits for it, and the log
+    // does not fill with full-queue warnings.
     void withoutAnEngineNothingIsSaidAndNothingBlocks()
     {
         SpeechManager::setEngineName("no-such-engine");
@@ -155,13 +186,71 @@ private slots:
         QCOMPARE(sm.engine()->state(), QTextToSpeech::BackendError);
         QVERIFY(!engine());
         sm.setVolume(0.5);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Speech queue is full"));
+        const WarningLog log;
         for (int i = 0; i < 6; ++i)
             sm.speak(QStringLiteral("t%1").arg(i), 45);
-        QCOMPARE(sm.queuedTexts().size(), 5);
+        sm.speakAll({"a", "b", "c", "d", "e", "f", "g"}, 45);
+        QVERIFY(sm.queuedTexts().isEmpty());
+        QVERIFY2(log.lines.isEmpty(), qPrintable(log.lines.join('\n')));
         sm.speak(QString());
         sm.setEnabled(false);
         QVERIFY(sm.queuedTexts().isEmpty());
+    }
+
+    // A batch leaves the engine and the queue as speaking its texts one by one would, with
+    // one warning for all it drops instead of one per text.
+    void aBatchEndsAsOneByOne_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("idle, one") << false << 0 << 1 << 0;
+        QTest::newRow("idle, three") << false << 0 << 3 << 0;
+        QTest::newRow("idle, 10,000") << false << 0 << 10000 << 9994;
+        QTest::newRow("busy, four behind two") << true << 2 << 4 << 1;
+        QTest::newRow("busy, twelve behind three") << true << 3 << 12 << 10;
+    }
+    void aBatchEndsAsOneByOne()
+    {
+        QFETCH(bool, busy);
+        QFETCH(int, waiting);
+        QFETCH(int, count);
+        QFETCH(int, dropped);
+        QStringList batch;
+        for (int i = 0; i < count; ++i)
+            batch << QString::fromUtf8("快讯：%1").arg(i);
+        const auto prepare = [&](SpeechManager &sm) {
+            if (busy)
+                sm.speak("long", 45);
+            for (int i = 0; i < waiting; ++i) {
+                sm.speak(QStringLiteral("waiting%1").arg(i), 3);
+                advance(1);
+            }
+        };
+        QStringList spokenOneByOne;
+        QStringList queuedOneByOne;
+        {
+            SpeechManager sm;
+            prepare(sm);
+            const WarningLog quiet;
+            for (const QString &text : batch)
+                sm.speak(text, 45);
+            spokenOneByOne = spoken();
+            queuedOneByOne = sm.queuedTexts();
+        }
+        SpeechManager sm;
+        prepare(sm);
+        const WarningLog log;
+        sm.speakAll(batch, 45);
+        QCOMPARE(spoken(), spokenOneByOne);
+        QCOMPARE(sm.queuedTexts(), queuedOneByOne);
+        QCOMPARE(log.lines, dropped > 0 ? QStringList{QStringLiteral("Speech queue is full, dropping %1 messages").arg(dropped)}
+                                        : QStringList());
+        // Over-age entries still go first: "waiting0" is 3 s old with a maximum of 3.
+        advance(1);
+        finish();
+        QVERIFY(!spoken().contains(QStringLiteral("waiting0")));
     }
 
     void soundFileForTime_data()
@@ -186,10 +275,10 @@ private slots:
 
     void playsOnlyWavData()
     {
-        SoundReminder sr;
+        SoundReminder sr(nullptr, [] { return true; });
         QTest::ignoreMessage(QtWarningMsg, "Sound file does not exist: \"/no/such/tip.wav\"");
         sr.playSound("/no/such/tip.wav");
-        QVERIFY(sr.effect().source().isEmpty());
+        QVERIFY(!sr.effect());
 
         QTemporaryDir dir;
         const QString fake = dir.filePath("tip.wav");
@@ -199,12 +288,62 @@ private slots:
         f.close();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to load sound file: .*tip.wav"));
         sr.playSound(fake);
-        QVERIFY(sr.effect().source().isEmpty());
+        QVERIFY(!sr.effect());
 
         QVERIFY(SoundReminder::looksLikeWav(":/media/tip.wav"));
         sr.playSound(":/media/tip.wav");
-        QVERIFY(!sr.effect().source().isEmpty());
+        QVERIFY(sr.effect());
+        QCOMPARE(sr.effect()->source(), QUrl("qrc:/media/tip.wav"));
+        // Played again by the same effect.
+        const QSoundEffect *first = sr.effect();
+        sr.playSound(":/media/tip.wav");
+        QCOMPARE(sr.effect(), first);
         // Destroying a reminder whose effect may still be loading must return at once.
+    }
+
+    // Without an audio server no sound effect is made (the library would log a failed
+    // connection every half minute), and that is said once, however many sounds come.
+    void withoutAnAudioServerNoEffectIsMade()
+    {
+        int checks = 0;
+        SoundReminder sr(nullptr, [&checks] {
+            ++checks;
+            return false;
+        });
+        const WarningLog log;
+        for (int i = 0; i < 50; ++i)
+            sr.playSound(":/media/tip.wav");
+        QVERIFY(!sr.effect());
+        QVERIFY(sr.outputUnavailable());
+        QCOMPARE(log.lines, QStringList{"No audio server found: sounds are not played"});
+        // Looked for again later, not for every sound.
+        QCOMPARE(checks, 1);
+    }
+
+    void findsAudioServer_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("socket");
+        QTest::addColumn<bool>("canSpawn");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("nothing") << "" << false << false << false;
+        QTest::newRow("a socket") << "" << true << false << true;
+        QTest::newRow("a named server") << "tcp:127.0.0.1" << false << false << true;
+        QTest::newRow("a server that can be started") << "" << false << true << true;
+    }
+    void findsAudioServer()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, socket);
+        QFETCH(bool, canSpawn);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pulse/native");
+        if (socket) {
+            QVERIFY(QDir().mkpath(dir.filePath("pulse")));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QTEST(SoundReminder::findsAudioServer(server, {dir.filePath("other/native"), path}, canSpawn), "found");
     }
 };
 
