@@ -147,7 +147,9 @@ void MarketStatisticsWidget::onRefreshTimerTimeout()
     if (!mayAsk())
         return;
     requestOut = true;
-    stockApiClient->getMarketStatistics(QString());
+    pendingRequest = stockApiClient->getMarketStatistics(QString());
+    if (pendingRequest == 0)
+        requestOut = false;
 }
 
 void MarketStatisticsWidget::showEvent(QShowEvent *event)
@@ -158,7 +160,11 @@ void MarketStatisticsWidget::showEvent(QShowEvent *event)
 
 void MarketStatisticsWidget::onMarketStatisticsReceived(const MarketStatisticsData &data)
 {
+    // The page's client may also carry requests of others (tests, a caller of client()).
+    if (stockApiClient->requestId() != pendingRequest)
+        return;
     requestOut = false;
+    pendingRequest = 0;
     // A reply stamped earlier than what is shown would turn the page back in time.
     if (hasData && isOlderThanShown(data.updateTime, shown.updateTime, Clock::now()))
         return;
@@ -175,9 +181,10 @@ void MarketStatisticsWidget::onMarketStatisticsReceived(const MarketStatisticsDa
 
 void MarketStatisticsWidget::onQueryError(const QString &error, const QString &requestType)
 {
-    if (requestType != kRequestType)
+    if (requestType != kRequestType || stockApiClient->requestId() != pendingRequest)
         return;
     requestOut = false;
+    pendingRequest = 0;
     qWarning().noquote() << QStringLiteral("查询市场统计失败:") << error;
     showStale(error);
 }

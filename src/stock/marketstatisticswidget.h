@@ -63,6 +63,7 @@ private:
 
     Ui_MarketStatisticsTab *ui = nullptr;
     StockApiClient *stockApiClient = nullptr;
+    quint64 pendingRequest = 0;
     QTimer *refreshTimer = nullptr;
     bool dragging = false;
     QPoint dragOffset;

@@ -2,6 +2,7 @@
 #include "app/configmanager.h"
 #include "devserver.h"
 #include "net/authmanager.h"
+#include "net/stockapiclient.h"
 #include "stock/marketstatisticswidget.h"
 #include "testsupport.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -271,6 +273,24 @@ private slots:
         page->onRefreshTimerTimeout();
         QVERIFY(settled());
         QCOMPARE(requestCount(), 2);
+    }
+
+    void anotherCallersFailureIsNotThePages()
+    {
+        server.scriptReply("GET", kRoute, ok(marketBody("2026-12-16 10:00:05", 3186, twoBoards()), 300));
+        ScriptedReply failure;
+        failure.status = 503;
+        server.scriptReply("GET", kRoute, failure);
+        tabs->setCurrentIndex(1);
+        QVERIFY(testsupport::waitFor([this] { return requestCount() == 1; }, 3000));
+        QSignalSpy failed(page->client(), &StockApiClient::queryError);
+        page->client()->getMarketStatistics(QString());
+        QVERIFY(failed.wait(3000));
+        QVERIFY(page->isRequestOut());
+        QVERIFY(!staleLabel()->isVisible());
+        QVERIFY(settled());
+        QCOMPARE(value("riseCountValue"), QString("3186"));
+        QVERIFY(!staleLabel()->isVisible());
     }
 
     void anOlderReplyNeverOverwritesANewerOne()
