@@ -168,6 +168,8 @@ private:
 
     // Panels (filled by the panel files).
     void createLimitUpPopup();
+    void placeLimitUpPopup();
+    void onNewsPopupShownOrMoved();
     void updateBasicInfo(const StockInfo &info);
     void updateOpeningData(const ComprehensiveStockInfo &info);
     void updateStockNameLabel(const QString &text);
@@ -233,6 +235,7 @@ private:
     QString currentStockCode;
     QString lastDisplayedCode;
     QWidget *limitUpPopup = nullptr;
+    QRect limitUpPopupAnchor;
     QLabel *limitUpPopupLabel = nullptr;
     QTimer *limitUpPopupHideTimer = nullptr;
     LimitUpDetailInfo cachedLimitUpDetail;

@@ -35,14 +35,30 @@ QString detailKey(const QString &code, const QString &date)
 }
 
 // Where the news pop-up shows now (the program has one); empty while none is shown.
+QList<CustomNotification *> newsPopups()
+{
+    QList<CustomNotification *> found;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (auto *popup = qobject_cast<CustomNotification *>(w))
+            found.append(popup);
+    }
+    return found;
+}
+
 QRect shownNewsPopupArea()
 {
-    const auto windows = QApplication::topLevelWidgets();
-    for (const QWidget *w : windows) {
-        if (qobject_cast<const CustomNotification *>(w) && w->isVisible())
-            return w->frameGeometry();
+    for (const CustomNotification *popup : newsPopups()) {
+        if (popup->isVisible())
+            return popup->frameGeometry();
     }
     return QRect();
+}
+
+QScreen *screenOf(const QRect &anchor)
+{
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 } // namespace
@@ -122,11 +138,9 @@ void StockAnalysisWidget::onRecentLimitUpLabelEntered()
         return;
     }
     const QRect anchor(anchorLabel->mapToGlobal(QPoint(0, 0)), anchorLabel->size());
-    QScreen *screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screenOf(anchor))
         return;
+    limitUpPopupAnchor = anchor;
     anchorLabel->setToolTip(QString());
     const QString html = stockpanelrules::limitUpDetailHtml(cachedLimitUpDetail, boardColor(cachedLimitUpDetail.stockCode),
                                                             ConfigManager::instance()->getLimitUpDetailFontSize());
@@ -142,10 +156,27 @@ void StockAnalysisWidget::onRecentLimitUpLabelEntered()
     limitUpPopupLabel->setFixedWidth(qCeil(doc.idealWidth()) + margins.left() + margins.right()
                                      + 2 * limitUpPopupLabel->frameWidth());
     limitUpPopup->adjustSize();
-    limitUpPopup->move(stockpanelrules::popupPosition(anchor, limitUpPopup->size(), screen->availableGeometry(),
-                                                      shownNewsPopupArea()));
+    placeLimitUpPopup();
     limitUpPopup->show();
     limitUpPopupHideTimer->stop();
+    // A news pop-up that comes up later while this one is open moves it out of its way.
+    for (CustomNotification *popup : newsPopups())
+        popup->installEventFilter(this);
+}
+
+void StockAnalysisWidget::placeLimitUpPopup()
+{
+    const QScreen *screen = screenOf(limitUpPopupAnchor);
+    if (!screen)
+        return;
+    limitUpPopup->move(stockpanelrules::popupPosition(limitUpPopupAnchor, limitUpPopup->size(),
+                                                      screen->availableGeometry(), shownNewsPopupArea()));
+}
+
+void StockAnalysisWidget::onNewsPopupShownOrMoved()
+{
+    if (limitUpPopup && limitUpPopup->isVisible())
+        placeLimitUpPopup();
 }
 
 void StockAnalysisWidget::onRecentLimitUpLabelLeft()

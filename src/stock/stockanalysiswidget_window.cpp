@@ -4,6 +4,7 @@
 #include "ui_stockanalysiswidget.h"
 
 #include "app/configmanager.h"
+#include "news/customnotification.h"
 #include "stock/stockpanelrules.h"
 
 #include <QCheckBox>
@@ -29,6 +30,11 @@ bool StockAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
             onRecentLimitUpLabelLeft();
             return true;
         }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (qobject_cast<CustomNotification *>(watched)) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            onNewsPopupShownOrMoved();
         return QWidget::eventFilter(watched, event);
     }
     if (compactMode && watched == compactWindow && compactWindow) {

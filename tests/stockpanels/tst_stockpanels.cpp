@@ -6,6 +6,7 @@
 #include "app/clock.h"
 #include "fakeplatform.h"
 #include "net/stockapiconfig.h"
+#include "news/customnotification.h"
 #include "stock/stockanalysiswidget.h"
 #include "testsupport.h"
 
@@ -252,6 +253,31 @@ private slots:
         hover(true);
         QVERIFY(popup()->isVisible());
         QCOMPARE(detailRequests(), size_t(1));
+    }
+
+    // A news pop-up that comes up over the open detail, or moves onto it, pushes the detail aside.
+    void laterNewsPopupMovesTheDetailOutOfItsWay()
+    {
+        Answer a;
+        a.code = QStringLiteral("002888");
+        QVERIFY(show(a));
+        // The window's one news pop-up lives all day, shown or not.
+        CustomNotification note;
+        server.scriptReply("GET", "/stockhelper/limit_up_stock", {200, detailJson("002888", "惠威科技", "2026-06-12")});
+        hover(true);
+        QVERIFY(waitFor([&] { return popup()->isVisible(); }, 3000));
+        const QRect before = popup()->frameGeometry();
+
+        note.resize(qMin(before.width(), 300), qMin(before.height(), 120));
+        note.move(before.topLeft());
+        note.show();
+        QVERIFY2(waitFor([&] { return !popup()->frameGeometry().intersects(note.frameGeometry()); }, 2000),
+                 qPrintable(QStringLiteral("detail %1,%2 news %3,%4")
+                                .arg(popup()->x()).arg(popup()->y()).arg(note.x()).arg(note.y())));
+
+        note.move(popup()->frameGeometry().topLeft());
+        QVERIFY(waitFor([&] { return !popup()->frameGeometry().intersects(note.frameGeometry()); }, 2000));
+        hover(false);
     }
 
     // A service that answers another day than asked is not asked again after every answer.
