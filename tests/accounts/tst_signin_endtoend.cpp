@@ -39,7 +39,10 @@ private slots:
     void firstStartToTheNews()
     {
         // A fresh machine: nothing stored but the address of the service.
-        QVERIFY(run->start({{QStringLiteral("API/ServerUrl"), QString::fromStdString(server.baseUrl())}}));
+        // No credential store either: a session an earlier run left in the keyring would sign in
+        // at once, without the method choice.
+        QVERIFY(run->start({{QStringLiteral("API/ServerUrl"), QString::fromStdString(server.baseUrl())}},
+                           {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent")}}));
         QProcess &program = run->process();
 
         // The method choice comes first; "下一步" is its default button. Windows already up
