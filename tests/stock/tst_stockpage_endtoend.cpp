@@ -95,7 +95,8 @@ private slots:
         QVERIFY(server.waitForRequest("/stockhelper/config", 10000));
         QVERIFY2(testsupport::waitFor([&] { return queriesFor("000001") == 1; }, 10000),
                  qPrintable(failure("the shown code was not asked")));
-        QVERIFY2(!ths.waitLine(QStringLiteral("record 21 000001"), 5000).isEmpty(), qPrintable(failure("THS got no code")));
+        QVERIFY2(!ths.waitLine(QStringLiteral("record 21 000001"), 5000).isEmpty(),
+                 qPrintable(failure("THS got no code")));
 
         const QString changed = tdx.command(QStringLiteral("code 600519"), QStringLiteral("code"));
         QCOMPARE(changed, QStringLiteral("code 600519"));
@@ -105,7 +106,8 @@ private slots:
         QVERIFY2(testsupport::waitFor([&] { return queriesFor("600519") == 1; }, 8000),
                  qPrintable(failure("the new code was not asked")));
         QVERIFY2(clock.elapsed() < 2 * 1000 + 2000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(!ths.waitLine(QStringLiteral("record 11 600519"), 5000).isEmpty(), qPrintable(failure("THS got no new code")));
+        QVERIFY2(!ths.waitLine(QStringLiteral("record 11 600519"), 5000).isEmpty(),
+                 qPrintable(failure("THS got no new code")));
 
         // Unchanged from then on: no further query for it.
         QTest::qWait(1200);

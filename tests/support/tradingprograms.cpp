@@ -63,8 +63,10 @@ QString otherProgramsMessage(const QList<RunningProgram> &others)
     if (others.isEmpty())
         return {};
     QStringList named;
-    for (const RunningProgram &p : others)
-        named << QStringLiteral("pid %1 %2 (%3)").arg(p.pid).arg(p.name, p.path.isEmpty() ? QStringLiteral("path unreadable") : p.path);
+    for (const RunningProgram &p : others) {
+        const QString path = p.path.isEmpty() ? QStringLiteral("path unreadable") : p.path;
+        named << QStringLiteral("pid %1 %2 (%3)").arg(p.pid).arg(p.name, path);
+    }
     return QStringLiteral("this test needs to be the only such program on the machine, but another runs: ") +
            named.join(QStringLiteral(", "));
 }
