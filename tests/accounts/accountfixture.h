@@ -41,7 +41,7 @@ struct Service {
     DevServer server;
     std::unique_ptr<AuthManager> auth;
 
-    explicit Service(int timeoutMs = 3000)
+    explicit Service(int timeoutMs = 30000)
     {
         QVERIFY(server.start());
         clearStoredAccount();

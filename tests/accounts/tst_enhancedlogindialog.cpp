@@ -7,10 +7,14 @@
 #include "account/resetpassworddialog.h"
 #include "app/thememanager.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 #include <QSignalSpy>
 #include <QTabWidget>
+
+#include <functional>
+#include <memory>
 
 using namespace accountstest;
 
@@ -24,6 +28,24 @@ class TestEnhancedLoginDialog : public DialogTest<EnhancedLoginDialog> {
         child<QLineEdit>(dlg, "passwordEdit")->setText(pw);
         child<QLineEdit>(dlg, "emailEdit")->setText(email);
         child<QLineEdit>(dlg, "verificationCodeEdit")->setText(code);
+    }
+
+    // Rejects the sub-dialog once the code's answer is in (so it arrived while the dialog ran),
+    // after a look at it; a fixed pause would be too short on a loaded machine.
+    static void closeOnceAnswered(QDialog *dialog, const QSignalSpy &answered, const std::function<void()> &look = {})
+    {
+        auto *poll = new QTimer(dialog);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, &answered, look, waited] {
+            if (answered.count() == 0 && waited->elapsed() < 15000)
+                return;
+            poll->stop();
+            if (look)
+                look();
+            dialog->reject();
+        });
+        poll->start(20);
     }
 
 private slots:
@@ -201,7 +223,7 @@ private slots:
         QPushButton *login = child<QPushButton>(dlg.get(), "emailLoginButton");
         login->click();
         QVERIFY(!login->isEnabled());
-        QVERIFY(testsupport::waitFor([&] { return login->isEnabled(); }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return login->isEnabled(); }, 15000));
         QCOMPARE(answerer->seen().size(), 1);
         QCOMPARE(answerer->seen().first().title, QStringLiteral("失败"));
         QVERIFY2(answerer->seen().first().text.contains(QStringLiteral("超时")), qPrintable(answerer->seen().first().text));
@@ -407,7 +429,7 @@ private slots:
         });
         child<QPushButton>(dlg.get(), "registerButton")->click();
         QVERIFY(filled);
-        QVERIFY(testsupport::waitFor([&] { return answerer->seen().size() >= 2; }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return answerer->seen().size() >= 2; }, 15000));
         QCOMPARE(answerer->seen().at(1).title, QStringLiteral("成功"));
         QCOMPARE(answerer->seen().at(1).text, QStringLiteral("注册成功，请登录\n请使用用户名和密码登录"));
         QCOMPARE(registered.count(), 1);
@@ -419,13 +441,14 @@ private slots:
         auto dlg = makeDialog();
         child<QLineEdit>(dlg.get(), "emailEdit")->setText(QStringLiteral("  demo@example.com "));
         QString seenAddress;
+        QSignalSpy codeAnswered(svc->auth.get(), &AuthManager::verificationCodeSent);
         answerer->setHandler([&](QWidget *w) {
             auto *reset = qobject_cast<ResetPasswordDialog *>(w);
             if (!reset)
                 return false;
             seenAddress = child<QLineEdit>(reset, "emailEdit")->text();
             child<QPushButton>(reset, "sendCodeButton")->click();
-            QTimer::singleShot(400, reset, &QDialog::reject);
+            closeOnceAnswered(reset, codeAnswered);
             return true;
         });
         child<QPushButton>(dlg.get(), "forgotPasswordButton")->click();
@@ -453,13 +476,13 @@ private slots:
         send->click();
         QVERIFY(!send->isEnabled());
         QString registerButtonText;
+        QSignalSpy codeAnswered(svc->auth.get(), &AuthManager::verificationCodeSent);
         answerer->setHandler([&](QWidget *w) {
             auto *reg = qobject_cast<RegisterDialog *>(w);
             if (!reg)
                 return false;
-            QTimer::singleShot(500, reg, [&, reg] {
+            closeOnceAnswered(reg, codeAnswered, [&, reg] {
                 registerButtonText = child<QPushButton>(reg, "sendCodeButton")->text();
-                reg->reject();
             });
             return true;
         });

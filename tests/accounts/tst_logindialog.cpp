@@ -33,7 +33,7 @@ class TestLoginDialog : public DialogTest<LoginDialog> {
 
     bool answered(int count = 1)
     {
-        return testsupport::waitFor([&] { return answerer->seen().size() >= count; }, 3000);
+        return testsupport::waitFor([&] { return answerer->seen().size() >= count; }, 15000);
     }
 
 private slots:
@@ -42,7 +42,7 @@ private slots:
         startService();
         api = std::make_unique<ApiClient>();
         api->setBaseUrl(QString::fromStdString(svc->server.baseUrl()));
-        api->setTimeout(1000);
+        api->setTimeout(30000);
     }
     void cleanup()
     {
@@ -232,7 +232,7 @@ private slots:
         signInFields(dlg.get(), QStringLiteral("demo"), QStringLiteral("demo1234"));
         QPushButton *login = child<QPushButton>(dlg.get(), "loginButton");
         login->click();
-        QVERIFY(testsupport::waitFor([&] { return login->isEnabled(); }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return login->isEnabled(); }, 15000));
         QStringList boxes;
         for (const auto &seen : answerer->seen())
             if (seen.className == QLatin1String("QMessageBox"))

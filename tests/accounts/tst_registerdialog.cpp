@@ -147,7 +147,7 @@ private slots:
         fill(dlg.get(), {"new_user", "new@example.com", "000000", "pass1234", "pass1234"});
         QPushButton *reg = child<QPushButton>(dlg.get(), "registerButton");
         reg->click();
-        QVERIFY(testsupport::waitFor([&] { return reg->isEnabled(); }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return reg->isEnabled(); }, 15000));
         QCOMPARE(answerer->seen().size(), 1);
         QVERIFY(answerer->seen().first().text.startsWith(QStringLiteral("注册失败：")));
     }

@@ -267,7 +267,7 @@ private slots:
         QPushButton *reset = child<QPushButton>(dlg.get(), "resetButton");
         reset->click();
         QVERIFY(!reset->isEnabled());
-        QVERIFY(testsupport::waitFor([&] { return reset->isEnabled(); }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return reset->isEnabled(); }, 15000));
         QCOMPARE(answerer->seen().size(), 1);
         QVERIFY(answerer->seen().first().text.startsWith(QStringLiteral("密码重置失败：")));
     }
@@ -298,7 +298,7 @@ private slots:
         QPushButton *reset = child<QPushButton>(&dlg, "resetButton");
         reset->click();
         QVERIFY(!reset->isEnabled());
-        QVERIFY(testsupport::waitFor([&] { return reset->isEnabled(); }, 3000));
+        QVERIFY(testsupport::waitFor([&] { return reset->isEnabled(); }, 15000));
         QCOMPARE(answerer->seen().size(), 1);
         QVERIFY(answerer->seen().first().text.startsWith(QStringLiteral("网络错误：")));
         answerer->clear();

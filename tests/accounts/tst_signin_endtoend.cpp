@@ -21,7 +21,6 @@ class TestSignInEndToEnd : public QObject {
     QTemporaryDir root;
     std::unique_ptr<desktop::ProgramRun> run;
 
-    static void act(const QString &window, const QStringList &steps) { desktop::act(window, steps); }
 
 private slots:
     void initTestCase()
@@ -40,7 +39,10 @@ private slots:
     void firstStartToTheNews()
     {
         // A fresh machine: nothing stored but the address of the service.
-        QVERIFY(run->start({{QStringLiteral("API/ServerUrl"), QString::fromStdString(server.baseUrl())}}));
+        // No credential store either: a session an earlier run left in the keyring would sign in
+        // at once, without the method choice.
+        QVERIFY(run->start({{QStringLiteral("API/ServerUrl"), QString::fromStdString(server.baseUrl())}},
+                           {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent")}}));
         QProcess &program = run->process();
 
         // The method choice comes first; "下一步" is its default button. Windows already up
@@ -48,23 +50,24 @@ private slots:
         QStringList known;
         const QString choice = run->waitForWindowTitled(QStringLiteral("选择登录方式"), 15000, &known);
         QVERIFY2(!choice.isEmpty(), "the method choice did not come up");
-        act(choice, {QStringLiteral("key Return")});
+        QVERIFY2(desktop::act(choice, {QStringLiteral("key Return")}), "the method choice did not get the focus");
 
         // The sign-in dialog, on the e-mail tab with the username field in focus.
-        const QString signIn = run->waitForNewWindow(known, 5000);
+        const QString signIn = run->waitForNewWindow(known, 15000);
         QVERIFY2(!signIn.isEmpty(), "the sign-in dialog did not come up");
         QVERIFY(!visibleWindows(program.processId()).contains(choice));
-        act(signIn, {QStringLiteral("type demo"), QStringLiteral("key Tab"), QStringLiteral("key Tab"),
-                     QStringLiteral("type demo1234"), QStringLiteral("key Return")});
+        QVERIFY2(desktop::act(signIn, {QStringLiteral("type demo"), QStringLiteral("key Tab"), QStringLiteral("key Tab"),
+                                       QStringLiteral("type demo1234"), QStringLiteral("key Return")}),
+                 "the sign-in dialog did not get the focus");
 
-        QVERIFY(server.waitForRequest("/auth/login", 5000));
+        QVERIFY(server.waitForRequest("/auth/login", 10000));
         const QJsonObject login = QJsonDocument::fromJson(
             QByteArray::fromStdString(server.lastRequestTo("/auth/login")->body)).object();
         QCOMPARE(login.value("username").toString(), QStringLiteral("demo"));
         QCOMPARE(login.value("password").toString(), accountstest::b64(QStringLiteral("demo1234")));
 
         // The dialog goes, the main window comes, and the news follow with the new session.
-        const QString window = run->waitForNewWindow(known + QStringList{signIn}, 8000);
+        const QString window = run->waitForNewWindow(known + QStringList{signIn}, 20000);
         QVERIFY2(!window.isEmpty(), "the main window did not come up");
         QVERIFY(!visibleWindows(program.processId()).contains(signIn));
         QVERIFY(windowName(window).startsWith(QStringLiteral("澜岫数据")));

@@ -26,7 +26,7 @@ class TestUserInfoDialog : public DialogTest<UserInfoDialog> {
     {
         api.setBaseUrl(QString::fromStdString(svc->server.baseUrl()));
         api.setApiKey(QString::fromStdString(svc->server.demoUser().apiKey));
-        api.setTimeout(1000);
+        api.setTimeout(30000);
     }
 
 private slots:

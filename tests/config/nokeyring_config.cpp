@@ -18,7 +18,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         QVERIFY(!store.readAll({"API/Key", "Auth/Password"}, 1500, &values));
-        QVERIFY(t.elapsed() < 1700);
+        // Failed, not timed out: well below the time-out, which a loaded machine does not close.
+        QVERIFY2(t.elapsed() < 750, qPrintable(QString::number(t.elapsed())));
         QVERIFY(values.isEmpty());
     }
 
@@ -29,10 +30,10 @@ private slots:
         QElapsedTimer t;
         t.start();
         ConfigManager cfg(path, std::make_unique<KeychainCredentialStore>());
-        QVERIFY(t.elapsed() < 1700);
+        QVERIFY2(t.elapsed() < 750, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!cfg.secretsPersistent());
         QSignalSpy unavailable(&cfg, &ConfigManager::secretStorageUnavailable);
-        QVERIFY(unavailable.wait(1000));
+        QVERIFY(unavailable.wait(5000));
 
         cfg.setApiKey(QStringLiteral("mem-key"));
         cfg.setPassword(QStringLiteral("mem-pass"));

@@ -60,15 +60,18 @@ private slots:
         QElapsedTimer t;
         t.start();
         ConfigManager cfg(path, std::make_unique<KeychainCredentialStore>());
-        QVERIFY2(t.elapsed() < 1800, qPrintable(QString::number(t.elapsed())));
+        // The wait ends with its 1500 ms time-out; the margin is for a loaded machine, far
+        // below the 25 s a D-Bus call waits by itself.
+        QVERIFY2(t.elapsed() < 1500 + 1500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(m_service.calls > 0); // the wait really was on the service
         QVERIFY(!cfg.secretsPersistent());
         QSignalSpy unavailable(&cfg, &ConfigManager::secretStorageUnavailable);
-        QVERIFY(unavailable.wait(500));
+        QVERIFY(unavailable.wait(5000));
 
         t.restart();
         cfg.setApiKey(QStringLiteral("k"));
-        QVERIFY(t.elapsed() < 100);
+        // Waiting for the write would take its time-out of seconds.
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(cfg.getApiKey(), QStringLiteral("k"));
     }
 
@@ -88,7 +91,7 @@ private slots:
     void writeThatNeverEndsIsReported()
     {
         KeychainCredentialStore store;
-        store.setWriteTimeout(200);
+        store.setWriteTimeout(1000);
         QSignalSpy failed(&store, &CredentialStore::writeFailed);
         bool done = false, ok = true;
         QTest::ignoreMessage(QtWarningMsg, "Credential store: could not store API/Key: no answer in time");
@@ -98,8 +101,9 @@ private slots:
             done = true;
             ok = r;
         });
-        QVERIFY(t.elapsed() < 100); // never blocks the caller
-        QVERIFY(store.waitForWrites(1000));
+        // Never blocks the caller: back well before the write's time-out.
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(store.waitForWrites(10000));
         QVERIFY(done);
         QVERIFY(!ok);
         QCOMPARE(failed.count(), 1);

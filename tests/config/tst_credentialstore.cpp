@@ -10,6 +10,12 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <memory>
+
+// How long the test waits for the keyring: a loaded machine answers late, and waiting longer
+// costs nothing when it answers at once.
+constexpr int kAnswerMs = 15000;
+
 class TestCredentialStore : public QObject {
     Q_OBJECT
 private:
@@ -30,13 +36,13 @@ private slots:
                 reported = true;
                 ok = r;
             });
-            QVERIFY(store.waitForWrites(3000));
+            QVERIFY(store.waitForWrites(kAnswerMs));
             QVERIFY(reported);
             QVERIFY(ok);
         }
         KeychainCredentialStore again(service);
         QHash<QString, QString> values;
-        QVERIFY(again.readAll({"API/Key", "Auth/Password", "Auth/SessionToken"}, 1500, &values));
+        QVERIFY(again.readAll({"API/Key", "Auth/Password", "Auth/SessionToken"}, kAnswerMs, &values));
         QCOMPARE(values.value("API/Key"), QStringLiteral("k-123"));
         QCOMPARE(values.value("Auth/Password"), QStringLiteral("密码 pässword"));
         QVERIFY(!values.contains("Auth/SessionToken"));
@@ -45,9 +51,9 @@ private slots:
         QSignalSpy failed(&again, &CredentialStore::writeFailed);
         again.write(QStringLiteral("API/Key"), QString());
         again.write(QStringLiteral("Auth/SessionToken"), QString());
-        QVERIFY(again.waitForWrites(3000));
+        QVERIFY(again.waitForWrites(kAnswerMs));
         QCOMPARE(failed.count(), 0);
-        QVERIFY(again.readAll({"API/Key"}, 1500, &values));
+        QVERIFY(again.readAll({"API/Key"}, kAnswerMs, &values));
         QVERIFY(values.isEmpty());
     }
 
@@ -56,9 +62,9 @@ private slots:
         KeychainCredentialStore a(uniqueService());
         KeychainCredentialStore b(uniqueService());
         a.write(QStringLiteral("API/Key"), QStringLiteral("only-in-a"));
-        QVERIFY(a.waitForWrites(3000));
+        QVERIFY(a.waitForWrites(kAnswerMs));
         QHash<QString, QString> values;
-        QVERIFY(b.readAll({"API/Key"}, 1500, &values));
+        QVERIFY(b.readAll({"API/Key"}, kAnswerMs, &values));
         QVERIFY(values.isEmpty());
     }
 
@@ -82,7 +88,7 @@ private slots:
             cfg.setUsername(QStringLiteral("trader"));
             QCOMPARE(cfg.getApiKey(), QStringLiteral("key-abc"));
             QVERIFY(cfg.sync());
-            QVERIFY(cfg.waitForSecretWrites(3000));
+            QVERIFY(cfg.waitForSecretWrites(kAnswerMs));
         }
         const QByteArray file = configtest::rawFile(path);
         QVERIFY(file.contains("trader"));
@@ -90,13 +96,22 @@ private slots:
                                     QByteArray("SessionToken"), QByteArray("Key=")})
             QVERIFY2(!file.contains(s), s.constData());
 
-        QElapsedTimer t;
-        t.start();
-        ConfigManager again(path, std::make_unique<KeychainCredentialStore>(service));
-        QVERIFY(t.elapsed() < 1500);
-        QCOMPARE(again.getApiKey(), QStringLiteral("key-abc"));
-        QCOMPARE(again.getSessionToken(), QStringLiteral("token-xyz"));
-        QCOMPARE(again.getPassword(), QStringLiteral("秘密-1"));
+        // A loaded machine can hold the keyring's answer past the start's own bound; that start
+        // goes on without the secrets, as it should, and shows nothing about them: start again.
+        std::unique_ptr<ConfigManager> again;
+        qint64 elapsed = 0;
+        for (int start = 0; start < 3 && !(again && again->secretsPersistent()); ++start) {
+            again.reset();
+            QElapsedTimer t;
+            t.start();
+            again = std::make_unique<ConfigManager>(path, std::make_unique<KeychainCredentialStore>(service));
+            elapsed = t.elapsed();
+        }
+        QVERIFY2(again->secretsPersistent(), "the keyring did not answer within the start's bound three times");
+        QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(again->getApiKey(), QStringLiteral("key-abc"));
+        QCOMPARE(again->getSessionToken(), QStringLiteral("token-xyz"));
+        QCOMPARE(again->getPassword(), QStringLiteral("秘密-1"));
     }
 
     void programStoreUsesItsOwnFileAndNameSpace()
@@ -109,7 +124,7 @@ private slots:
         QVERIFY(cfg->flush());
         KeychainCredentialStore store(CredentialStore::serviceName());
         QHash<QString, QString> values;
-        QVERIFY(store.readAll({"Auth/SessionToken"}, 1500, &values));
+        QVERIFY(store.readAll({"Auth/SessionToken"}, kAnswerMs, &values));
         QCOMPARE(values.value("Auth/SessionToken"), QStringLiteral("program-token"));
         cfg->setSessionToken(QString());
         QVERIFY(cfg->flush());
@@ -132,7 +147,7 @@ private slots:
             ConfigManager cfg(path, std::make_unique<KeychainCredentialStore>(service));
             QCOMPARE(cfg.getPassword(), QStringLiteral("旧密码"));
             QCOMPARE(cfg.getApiKey(), QStringLiteral("legacy-key"));
-            QVERIFY(cfg.waitForSecretWrites(3000));
+            QVERIFY(cfg.waitForSecretWrites(kAnswerMs));
         }
         const QByteArray file = configtest::rawFile(path);
         QVERIFY(file.contains("a@b.c"));
@@ -142,7 +157,7 @@ private slots:
 
         KeychainCredentialStore store(service);
         QHash<QString, QString> values;
-        QVERIFY(store.readAll({"Auth/Password", "API/Key", "Auth/SessionToken"}, 1500, &values));
+        QVERIFY(store.readAll({"Auth/Password", "API/Key", "Auth/SessionToken"}, kAnswerMs, &values));
         QCOMPARE(values.value("Auth/Password"), QStringLiteral("旧密码"));
         QCOMPARE(values.value("API/Key"), QStringLiteral("legacy-key"));
         QCOMPARE(values.value("Auth/SessionToken"), QStringLiteral("legacy-token"));

@@ -7,6 +7,7 @@
 
 #include "fixtureprocess.h"
 #include "testsupport.h"
+#include "tradingprograms.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,12 +109,16 @@ void TestLinkageX11::attachesByNameToTheOnly64BitTdx()
 {
     FixtureProcess tdx;
     QVERIFY(tdx.start(QStringLiteral("tdxw64.exe")));
+    // By name the first TDX on the machine is taken: it has to be ours.
+    VELARIX_VERIFY_NO_OTHER_PROGRAM(testsupport::tdxProgramNames(), tdx.pid());
+    QVERIFY(!tdx.command(QStringLiteral("code 300750"), QStringLiteral("code")).isEmpty());
     ProcessUtils utils;
     QVERIFY(utils.setTdxOffset(tdx.offset()));
     QVERIFY(utils.attachTdx(0));
     QString code;
     QVERIFY(utils.readTdxStockCode(&code));
-    QCOMPARE(code, QStringLiteral("000001"));
+    VELARIX_VERIFY_NO_OTHER_PROGRAM(testsupport::tdxProgramNames(), tdx.pid());
+    QCOMPARE(code, QStringLiteral("300750"));
 }
 
 void TestLinkageX11::readsThsCodeBehindItsPointer()
@@ -159,20 +164,26 @@ void TestLinkageX11::sendsToTdxAndReadsItBack()
 
 void TestLinkageX11::hungTdxWindowDoesNotBlock()
 {
+    // The hang lasts far beyond the answer time-out, so a loaded machine does not close the gap.
+    const int hangMs = 1500;
     FixtureProcess tdx;
     QVERIFY(tdx.start(QStringLiteral("tdxw.exe")));
-    QVERIFY(!tdx.command(QStringLiteral("hang 800"), QStringLiteral("hanging")).isEmpty());
+    QVERIFY(!tdx.command(QStringLiteral("hang %1").arg(hangMs), QStringLiteral("hanging")).isEmpty());
     StockCodeSender sender;
     sender.setAnswerTimeout(200);
     QSignalSpy failed(&sender, &StockCodeSender::sendFailed);
     QElapsedTimer timer;
     timer.start();
     QVERIFY(!sender.sendToTdx(QStringLiteral("000001")));
-    QVERIFY2(timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
+    const qint64 elapsed = timer.elapsed();
+    // Back while the program still hangs: it has not said it is awake.
+    tdx.process().waitForReadyRead(0);
+    QVERIFY2(tdx.lines().filter(QStringLiteral("awake")).isEmpty(), qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < hangMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(failed.count(), 1);
     QVERIFY(failed.at(0).at(2).toString().contains(QStringLiteral("未响应")));
     // Once awake it handles the late message; nothing of ours is left waiting for it.
-    QVERIFY(!tdx.waitLine(QStringLiteral("stock")).isEmpty());
+    QVERIFY(!tdx.waitLine(QStringLiteral("stock"), hangMs + 5000).isEmpty());
 }
 
 void TestLinkageX11::sendsToThsProcessWindowOnly()
@@ -181,6 +192,8 @@ void TestLinkageX11::sendsToThsProcessWindowOnly()
     QVERIFY(ths.start(QStringLiteral("hexin.exe")));
     // Started last, the decoy's window (same title and class) lies above the THS window.
     QVERIFY(decoy.start(QStringLiteral("decoy")));
+    // None chosen: the record goes into the first THS on the machine, which has to be ours.
+    VELARIX_VERIFY_NO_OTHER_PROGRAM(testsupport::thsProgramNames(), ths.pid());
 
     StockCodeSender sender;
     QSignalSpy success(&sender, &StockCodeSender::sendSuccess);
@@ -236,6 +249,7 @@ void TestLinkageX11::refusedAttachIsReported()
              handle->lastErrorText().c_str());
 
     StockCodeSender sender;
+    sender.thsPid = ths.pid();
     QSignalSpy failed(&sender, &StockCodeSender::sendFailed);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Allocation in THS failed:.*refused")));
     QVERIFY(!sender.sendToThs(QStringLiteral("600519")));

@@ -12,6 +12,7 @@
 
 #include "fixtureprocess.h"
 #include "testsupport.h"
+#include "tradingprograms.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -283,6 +284,8 @@ void TestStockHelperDialog::testReadsTheProgram()
     answerer->setButton(QMessageBox::No);
 
     auto dialog = open();
+    // Our own instance, whatever else runs on the machine.
+    dialog->setChosenInstances(isThs ? 0 : program.pid(), isThs ? program.pid() : 0);
     Form form(dialog.get());
     Form *ui = &form;
     QComboBox *combo = isThs ? ui->thsComboBox : ui->tdxComboBox;
@@ -347,11 +350,17 @@ void TestStockHelperDialog::testFollowsTheChosenInstance()
     }
     server.scriptReply("GET", "/stockhelper/software_list", {200, listReply({version("V1", second.offset())})});
     server.scriptReply("GET", "/stockhelper/config", {200, configReply("tdx", "", "")});
+    // Without a running choice the first TDX by name is read: only ours may run.
+    const bool byName = chosen != "second";
+    if (byName)
+        VELARIX_VERIFY_NO_OTHER_PROGRAM(testsupport::tdxProgramNames(), first.pid(), second.pid());
 
     auto dialog = open();
     dialog->setChosenInstances(chosen == "second" ? second.pid() : endedPid, 0);
     Form(dialog.get()).tdxComboBox->setCurrentIndex(0);
     Form(dialog.get()).tdxTestButton->click();
+    if (byName)
+        VELARIX_VERIFY_NO_OTHER_PROGRAM(testsupport::tdxProgramNames(), first.pid(), second.pid());
     QCOMPARE(boxes(), QStringList{"测试成功|成功读取通达信股票代码: " + expectedCode});
 }
 
@@ -365,6 +374,7 @@ void TestStockHelperDialog::autoTestFindsTheThirdOfFive()
     answerer->setButton(QMessageBox::Yes); // "test the others?" after the first version fails
 
     auto dialog = open();
+    dialog->setChosenInstances(tdx.pid(), 0); // ours, whatever else runs
     Form form(dialog.get());
     Form *ui = &form;
     ProgressWatcher watcher(dialog.get());
@@ -403,6 +413,7 @@ void TestStockHelperDialog::autoTestCanBeCancelled()
     answerer->setButton(QMessageBox::Yes);
 
     auto dialog = open();
+    dialog->setChosenInstances(tdx.pid(), 0); // ours, whatever else runs
     Form form(dialog.get());
     Form *ui = &form;
     ProgressWatcher watcher(dialog.get());
@@ -540,12 +551,13 @@ void TestStockHelperDialog::saveWaitsForItsOwnAnswer()
     server.scriptReply("GET", "/stockhelper/software_list", {200, listReply({version("V1", tdx.offset())})});
     server.scriptReply("GET", "/stockhelper/config", {200, configReply("tdx", "", "")});
     server.scriptReply("POST", "/stockhelper/config",
-                       {200, R"({"success": false, "error": "配置暂时锁定"})", "application/json", 300});
+                       {200, R"({"success": false, "error": "配置暂时锁定"})", "application/json", 1000});
     auto dialog = open();
+    dialog->setChosenInstances(tdx.pid(), 0); // ours, whatever else runs
     Form ui(dialog.get());
     QSignalSpy finished(dialog.get(), &QDialog::finished);
     ui.tdxComboBox->setCurrentIndex(0);
-    ui.tdxTestButton->click(); // saves V1; its answer is 300 ms away
+    ui.tdxTestButton->click(); // saves V1; its answer is far beyond the short look below, even under load
     QCOMPARE(boxes(), QStringList{"测试成功|成功读取通达信股票代码: 000001"});
     ui.saveButton->click();
     QVERIFY(!ui.saveButton->isEnabled());

@@ -88,15 +88,21 @@ void TestWindowSystem::sendWaitsForTheAnswer()
 
 void TestWindowSystem::sendToAHungWindowTimesOut()
 {
+    // The hang lasts far beyond the time-out, so a loaded machine does not close the gap.
+    const int hangMs = 1500;
     FixtureProcess decoy;
     QVERIFY(decoy.start(QStringLiteral("decoy")));
-    QVERIFY(!decoy.command(QStringLiteral("hang 500"), QStringLiteral("hanging")).isEmpty());
+    QVERIFY(!decoy.command(QStringLiteral("hang %1").arg(hangMs), QStringLiteral("hanging")).isEmpty());
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(WindowSystem::system().sendMessage(decoy.window(), 1, 0, 0, 150), SendStatus::TimedOut);
-    QVERIFY(timer.elapsed() >= 140 && timer.elapsed() < 450);
+    const qint64 elapsed = timer.elapsed();
+    // Back while the window still hangs: it has not said it is awake.
+    decoy.process().waitForReadyRead(0);
+    QVERIFY2(decoy.lines().filter(QStringLiteral("awake")).isEmpty(), qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 140 && elapsed < hangMs, qPrintable(QString::number(elapsed)));
     // The late answer to that call is not taken for the answer to the next one.
-    QVERIFY(!decoy.waitLine(QStringLiteral("awake")).isEmpty());
+    QVERIFY(!decoy.waitLine(QStringLiteral("awake"), hangMs + 5000).isEmpty());
     QCOMPARE(WindowSystem::system().sendMessage(decoy.window(), 2, 0, 0, 1000), SendStatus::Answered);
     QVERIFY(!decoy.waitLine(QStringLiteral("got 2")).isEmpty());
 }

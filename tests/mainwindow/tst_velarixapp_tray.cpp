@@ -33,9 +33,13 @@ class TestVelarixAppTray : public QObject {
     {
         auto w = std::make_unique<VelarixApp>();
         w->onTrayMessageClicked();
-        if (!waitFor([&] { return w->isVisible() && w->isActiveWindow(); }, 3000))
+        // The routine shows the window after 100 ms and brings it to the front 100 ms later:
+        // two timers of that length, the second set when the first fires, end after both steps,
+        // however late a loaded machine runs them.
+        bool routineDone = false;
+        QTimer::singleShot(100, w.get(), [&] { QTimer::singleShot(100, w.get(), [&] { routineDone = true; }); });
+        if (!waitFor([&] { return routineDone && w->isVisible() && w->isActiveWindow(); }, 15000))
             return nullptr;
-        QTest::qWait(250); // the routine's last step, bringing it to the front, has run
         return w;
     }
 

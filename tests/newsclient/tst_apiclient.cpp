@@ -122,7 +122,12 @@ private slots:
         holdGenerator(m_server);
     }
 
-    void cleanup() { m_server.clearScripts(); }
+    // A wait on the request log counts only what the test function itself sent.
+    void cleanup()
+    {
+        m_server.clearScripts();
+        m_server.clearRequests();
+    }
 
     void baseUrlGetsOneTrailingSlash_data()
     {

@@ -116,7 +116,10 @@ private slots:
         page->onStockCodeChanged();
         QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 600519 综合信息"); }));
         QCOMPARE(shownName(*page), QStringLiteral("贵州茅台 600519"));
-        QTest::qWait(50); // the repaint of the answer
+        // The repaint of the answer is done, however late a loaded machine would get to it.
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
 
         server.clearRequests();
         fakes->windows.sent.clear();
@@ -607,7 +610,11 @@ private slots:
                                        : QStringLiteral("已切换到 同花顺 (版本: 9.30.72)"));
         fakes->showThs("300750");
         page->onStockCodeChanged();
-        QTest::qWait(50);
+        // The query is waited for, so none of it is left in flight for the next test function.
+        if (starts)
+            QVERIFY(testsupport::waitFor([&] { return !server.requestsTo(kComprehensive).empty(); }));
+        else
+            QTest::qWait(50);
         QCOMPARE(server.requestsTo(kComprehensive).size(), size_t(starts ? 1 : 0));
     }
 

@@ -48,11 +48,12 @@ private slots:
 
     void themeHotkeyToggles()
     {
+        const size_t before = server.requestsTo("/stockhelper/theme_stocks").size();
         QVERIFY(press(QStringLiteral("Home")));
         QVERIFY(shown<ThemeStocksDialog>(rig, true));
         QVERIFY(press(QStringLiteral("Home")));
         QVERIFY(shown<ThemeStocksDialog>(rig, false));
-        QCOMPARE(server.requestsTo("/stockhelper/theme_stocks").size(), size_t(1));
+        QCOMPARE(server.requestsTo("/stockhelper/theme_stocks").size(), before + 1);
         rig.page->onThemeStocksReceived(stockdialogtest::fetchThemes(QStringLiteral("300750")));
         QTest::qWait(100);
         QVERIFY(!rig.page->findChild<ThemeStocksDialog *>()->isVisible());

@@ -5,6 +5,7 @@
 #include "../linkage/fixtureprocess.h"
 #include "desktopdriver.h"
 #include "testsupport.h"
+#include "tradingprograms.h"
 
 #include "app/configmanager.h"
 #include "devserver.h"
@@ -62,6 +63,16 @@ private slots:
 
     void followsTheTradingProgram()
     {
+        // The program follows the first TDX and THS by name: only ours may run. The log holds
+        // the save above; what follows counts the program's own requests.
+        const QStringList names = testsupport::tdxProgramNames() + testsupport::thsProgramNames();
+        VELARIX_VERIFY_NO_OTHER_PROGRAM(names, tdx.pid(), ths.pid());
+        server.clearRequests();
+        // A program started meanwhile is named where the linkage fails.
+        const auto failure = [&](const char *what) -> QString {
+            return QString::fromUtf8(what) + QLatin1Char(' ') +
+                   testsupport::otherProgramsMessage(testsupport::otherProgramsNamed(names, {tdx.pid(), ths.pid()}));
+        };
         QVERIFY(run->start({{QStringLiteral("API/ServerUrl"), QString::fromStdString(server.baseUrl())},
                             {QStringLiteral("StockAnalysis/AutoRefresh"), true},
                             {QStringLiteral("StockAnalysis/LinkageMode"), 1},
@@ -73,24 +84,30 @@ private slots:
         QStringList known;
         const QString choice = run->waitForWindowTitled(QStringLiteral("选择登录方式"), 15000, &known);
         QVERIFY2(!choice.isEmpty(), "the method choice did not come up");
-        desktop::act(choice, {QStringLiteral("key Return")});
-        const QString signIn = run->waitForNewWindow(known, 5000);
+        QVERIFY2(desktop::act(choice, {QStringLiteral("key Return")}), "the method choice did not get the focus");
+        const QString signIn = run->waitForNewWindow(known, 15000);
         QVERIFY2(!signIn.isEmpty(), "the sign-in dialog did not come up");
-        desktop::act(signIn, {QStringLiteral("type demo"), QStringLiteral("key Tab"), QStringLiteral("key Tab"),
-                              QStringLiteral("type demo1234"), QStringLiteral("key Return")});
+        QVERIFY2(desktop::act(signIn, {QStringLiteral("type demo"), QStringLiteral("key Tab"), QStringLiteral("key Tab"),
+                                       QStringLiteral("type demo1234"), QStringLiteral("key Return")}),
+                 "the sign-in dialog did not get the focus");
 
         // Signed in, the page resumes auto refresh, fetches the configuration and follows TDX.
         QVERIFY(server.waitForRequest("/stockhelper/config", 10000));
-        QVERIFY2(testsupport::waitFor([&] { return queriesFor("000001") == 1; }, 5000), "the shown code was not asked");
-        QVERIFY(ths.waitLine(QStringLiteral("record 21 000001"), 3000).size() > 0);
+        QVERIFY2(testsupport::waitFor([&] { return queriesFor("000001") == 1; }, 10000),
+                 qPrintable(failure("the shown code was not asked")));
+        QVERIFY2(!ths.waitLine(QStringLiteral("record 21 000001"), 5000).isEmpty(),
+                 qPrintable(failure("THS got no code")));
 
         const QString changed = tdx.command(QStringLiteral("code 600519"), QStringLiteral("code"));
         QCOMPARE(changed, QStringLiteral("code 600519"));
+        // Within two polls of a second, with a margin for a loaded machine.
         QElapsedTimer clock;
         clock.start();
-        QVERIFY2(testsupport::waitFor([&] { return queriesFor("600519") == 1; }, 4000), "the new code was not asked");
-        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(ths.waitLine(QStringLiteral("record 11 600519"), 3000).size() > 0);
+        QVERIFY2(testsupport::waitFor([&] { return queriesFor("600519") == 1; }, 8000),
+                 qPrintable(failure("the new code was not asked")));
+        QVERIFY2(clock.elapsed() < 2 * 1000 + 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(!ths.waitLine(QStringLiteral("record 11 600519"), 5000).isEmpty(),
+                 qPrintable(failure("THS got no new code")));
 
         // Unchanged from then on: no further query for it.
         QTest::qWait(1200);

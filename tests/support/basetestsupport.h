@@ -23,8 +23,9 @@ QString testRoot();
 // Keeps the temporary root after the program ends (for a look at a failed run).
 void keepEnvironment();
 
-// Waits for cond, spinning the event loop, up to timeoutMs.
-bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+// Waits for cond, spinning the event loop, up to timeoutMs: a deadline for a loaded machine,
+// not a bound the test checks (it ends as soon as cond holds).
+bool waitFor(const std::function<bool()> &cond, int timeoutMs = 15000);
 
 // The stand-in service's UTF-8 text as a QString.
 inline QString s(const std::string &utf8)

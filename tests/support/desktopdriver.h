@@ -40,16 +40,22 @@ inline QString windowName(const QString &id)
     return xdotool({QStringLiteral("getwindowname"), id});
 }
 
-// Activates the window, then runs each step ("type text", "key Return") as real key events to
-// the focused window: sent ones (--window) are not trusted.
-inline void act(const QString &window, const QStringList &steps)
+// Activates the window and waits until it holds the keyboard focus (keys typed before go to
+// whatever had it), then runs each step ("type text", "key Return") as real key events to the
+// focused window: sent ones (--window) are not trusted. False when the focus never came.
+inline bool act(const QString &window, const QStringList &steps, int focusTimeoutMs = 10000)
 {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    QTest::qWait(150);
+    const bool focused = testsupport::waitFor([&] {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        return xdotool({QStringLiteral("getwindowfocus")}) == window;
+    }, focusTimeoutMs);
+    if (!focused)
+        return false;
     for (const QString &step : steps) {
         const QStringList parts = step.split(QLatin1Char(' '));
         xdotool({parts.first(), QStringLiteral("--delay"), QStringLiteral("20"), parts.mid(1).join(QLatin1Char(' '))});
     }
+    return true;
 }
 
 // The real program started as on a fresh machine whose folders all lie under root.

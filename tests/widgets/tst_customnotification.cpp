@@ -153,15 +153,15 @@ private slots:
         QVERIFY(n.isFading());
         leave(&n);
         QVERIFY(!n.isCountingDown());
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 800);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
     }
 
     void fadesOutAfterTheDisplayTime()
     {
         CustomNotification n;
         n.showNotification(QStringLiteral("t"), QStringLiteral("news"), 30);
-        QTRY_VERIFY_WITH_TIMEOUT(n.isFading(), 500);
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 800);
+        QTRY_VERIFY_WITH_TIMEOUT(n.isFading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
         QVERIFY(label(n, "contentLabel")->text().isEmpty());
         QVERIFY(label(n, "titleLabel")->text().isEmpty());
         QCOMPARE(n.windowOpacity(), 0.0);

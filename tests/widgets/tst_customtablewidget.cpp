@@ -160,7 +160,7 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(m_table, &leave);
         QVERIFY(tip()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!tip()->isVisible(), 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!tip()->isVisible(), 3000); // short: far below a native tip's 10 s
 
         sendToolTip(cellCentre(0, 1));
         QApplication::sendEvent(m_table, &leave);
