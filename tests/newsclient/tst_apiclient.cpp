@@ -852,11 +852,13 @@ private slots:
         c->getNews(1, 200);
         QVERIFY(testsupport::waitFor([&] { return failures.count() == 1; }, 10000));
         probe.stop();
-        const qint64 longestGap = probe.longestPauseMs();
         QCOMPARE(pages.count(), 0);
         QVERIFY2(failures.first().first().toString().contains(QStringLiteral("过大")),
                  qPrintable(failures.first().first().toString()));
-        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        // The work that held the loop; the wall-clock gap also holds what a loaded machine ran instead.
+        const QString pauses = QStringLiteral("busy %1 ms, gap %2 ms").arg(probe.longestBusyMs()).arg(probe.longestPauseMs());
+        QVERIFY2(probe.longestBusyMs() < 100, qPrintable(pauses));
+        QVERIFY2(probe.longestPauseMs() < 1000, qPrintable(pauses));
         // A refusal is no time-out: it does not count towards the failure series.
         QCOMPARE(c->consecutiveFailures(), 0);
     }

@@ -5,9 +5,9 @@
 #include "app/clock.h"
 #include "net/apiclient.h"
 #include "news/customnotification.h"
+#include "loopprobe.h"
 #include "windowtest.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -58,22 +58,6 @@ ScriptedReply body(const QByteArray &json)
     return reply;
 }
 
-// The longest pause of the event loop while cond is awaited, measured by a 10 ms timer.
-struct LoopProbe {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer timer;
-    LoopProbe()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = qMax(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        timer.start(10);
-    }
-};
 
 } // namespace
 
@@ -250,6 +234,7 @@ private slots:
         QVERIFY(popup && speech);
         int rows = table(*w)->rowCount();
         qint64 longest = 0;
+        qint64 gap = 0;
         // The first catch-up fills the table to half its bound, the next ones take it to the
         // bound and trim it. A machine busy with other work may hold any thread back for a
         // moment; a real stall comes back with every catch-up, so one at the bound must pass.
@@ -267,6 +252,7 @@ private slots:
                 server.scriptReply("GET", "/newsapi/news", newsReply(batch.mid(50 + page * 200, 200)));
             QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
             LoopProbe probe;
+            probe.start();
             w->onRefreshTimer();
             QVERIFY(waitFor([&] { return pages.count() == 50; }, 30000));
             // The poll set the status to "checking"; the merge, in chunks, ends with this.
@@ -274,8 +260,11 @@ private slots:
             QTest::qWait(30);
             const int expected = qMin(rows + 10000, 20000);
             QCOMPARE(table(*w)->rowCount(), expected);
-            longest = probe.longest;
-            qInfo("longest pause of the event loop during a 10,000-item catch-up into %d rows: %lld ms", rows, longest);
+            probe.stop();
+            longest = probe.longestBusyMs();
+            gap = probe.longestPauseMs();
+            qInfo("longest work holding the event loop during a 10,000-item catch-up into %d rows: %lld ms (longest gap %lld ms)",
+                  rows, longest, gap);
 
             QVERIFY(popup->isVisible());
             QString lastKeyword;
@@ -288,10 +277,14 @@ private slots:
             QCOMPARE(popup->findChild<QLabel *>("contentLabel")->text(), lastKeyword);
             QCOMPARE(speech->queuedTexts(), titles.mid(titles.size() - 5));
             rows = expected;
-            if (attempt > 0 && longest < 100)
+            if (attempt > 0 && longest < 100 && gap < 1000)
                 break;
         }
-        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+        // The work that held the loop, not the wall-clock gap: on a loaded machine other
+        // processes may take the processor for a while without this window doing anything.
+        const QString pauses = QStringLiteral("busy %1 ms, gap %2 ms").arg(longest).arg(gap);
+        QVERIFY2(longest < 100, qPrintable(pauses));
+        QVERIFY2(gap < 1000, qPrintable(pauses));
     }
 
     // A refresh while a large catch-up is still going into the table in chunks wins: the rest
@@ -356,22 +349,28 @@ private slots:
         // A machine busy with other work may hold any thread back for a moment; a real
         // stall of the window comes back every time, so a second try must pass too.
         qint64 longest = 0;
+        qint64 gap = 0;
         int failuresSeen = 0;
         for (int attempt = 0; attempt < 2; ++attempt) {
             server.scriptReply("GET", "/newsapi/news", body(bytes));
             QSignalSpy failures(w->findChild<ApiClient *>(), &ApiClient::errorOccurred);
             QSignalSpy pages(w->findChild<ApiClient *>(), &ApiClient::newsReceived);
             LoopProbe probe;
+            probe.start();
             w->onRefreshButtonClicked();
             QVERIFY(waitFor([&] { return failures.count() + pages.count() == 1; }, 15000));
             QTest::qWait(30);
-            longest = probe.longest;
+            probe.stop();
+            longest = probe.longestBusyMs();
+            gap = probe.longestPauseMs();
             failuresSeen = failures.count();
-            qInfo("longest pause of the event loop during the reply: %lld ms", longest);
-            if (longest < 100)
+            qInfo("longest work holding the event loop during the reply: %lld ms (longest gap %lld ms)", longest, gap);
+            if (longest < 100 && gap < 1000)
                 break;
         }
-        QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+        const QString pauses = QStringLiteral("busy %1 ms, gap %2 ms").arg(longest).arg(gap);
+        QVERIFY2(longest < 100, qPrintable(pauses));
+        QVERIFY2(gap < 1000, qPrintable(pauses));
         if (refused) {
             QCOMPARE(failuresSeen, 1);
             QVERIFY(label(*w, "statusLabel").contains(QStringLiteral("过大")));

@@ -2,6 +2,7 @@
 // service, with the page following an in-memory trading program.
 
 #include "stockpagetestutil.h"
+#include "net/stockapiclient.h"
 #include "stock/dynamicanalysisdialog.h"
 #include "stock/themestocksdialog.h"
 
@@ -454,14 +455,18 @@ private slots:
         later.body = R"({"success":true,"data":{"basic_info":{"stock_code":"000858","stock_name":"五粮液"},)"
                      R"("limit_stats":{"stock_code":"000858"},"opening_data":null}})";
         server.scriptReply("GET", "/stockhelper/stock/comprehensive", later);
+        // The page's own answer for 300750 is in the log already: wait for the next request.
+        const size_t before = server.requestsTo("/stockhelper/stock/comprehensive").size();
+        QSignalSpy failures(rig.page->findChild<StockApiClient *>(), &StockApiClient::queryError);
         rig.programs.showTdx("600519");
         rig.page->onStockCodeChanged();
-        QVERIFY(testsupport::waitFor([&] { return server.requestsTo("/stockhelper/stock/comprehensive").size() == 1; }, 2000));
+        QVERIFY(testsupport::waitFor(
+            [&] { return server.requestsTo("/stockhelper/stock/comprehensive").size() == before + 1; }, 2000));
         rig.programs.showTdx("000858");
         rig.page->onStockCodeChanged();
         const QString changed = rig.status();
         QCOMPARE(changed, QStringLiteral("检测到股票代码变化: 600519 -> 000858"));
-        QTest::qWait(400); // the failure of 600519 has come by now
+        QVERIFY(testsupport::waitFor([&] { return !failures.isEmpty(); }, 3000)); // the failure of 600519
         QCOMPARE(rig.status(), changed);
         QCOMPARE(plainOf(rig.child<QLabel>("companyNameLabel")), QStringLiteral("宁德时代 300750"));
         QVERIFY(testsupport::waitFor([&] { return rig.status() == QStringLiteral("已更新 000858 综合信息"); }, 3000));
