@@ -92,7 +92,8 @@ inline void setManualEdit(bool on)
 // The longest pause of the event loop while work ran and then until done held (or timeoutMs
 // passed): what a user would feel as a freeze; and the time it all took.
 struct LoopPause {
-    qint64 longestMs = 0;
+    qint64 longestMs = 0;     // the longest gap between two ticks of the loop
+    qint64 longestBusyMs = 0; // the most processor time this thread spent within one gap
     qint64 totalMs = 0;
     bool done = false;
 };
@@ -109,6 +110,7 @@ inline LoopPause measureLoop(const std::function<void()> &work, const std::funct
     result.totalMs = clock.elapsed();
     probe.stop();
     result.longestMs = probe.longestPauseMs();
+    result.longestBusyMs = probe.longestBusyMs();
     return result;
 }
 
@@ -124,11 +126,17 @@ inline LoopPause measureFill(QObject *dialog, const std::function<void()> &fill)
         [&] { return fitted; });
 }
 
-// A long reply's pause is bounded when it stays under 100 ms, or, on a machine so loaded that a
-// usual reply's pause already takes most of that, within twice the usual one.
-inline bool pauseBounded(qint64 longMs, qint64 usualMs)
+// The window kept answering: the work that held its loop stayed under 100 ms, and the loop
+// never stood for a second (on a loaded machine other processes may run within a gap while
+// this one does nothing, so the gap alone is no measure of the work).
+inline bool pauseBounded(const LoopPause &p)
 {
-    return longMs < 100 || longMs < 2 * usualMs + 20;
+    return p.longestBusyMs < 100 && p.longestMs < 1000;
+}
+
+inline QString pauseText(const LoopPause &p)
+{
+    return QStringLiteral("busy %1 ms, gap %2 ms, %3 ms in all").arg(p.longestBusyMs).arg(p.longestMs).arg(p.totalMs);
 }
 
 inline QJsonObject bodyOf(const RecordedRequest &r)

@@ -93,7 +93,7 @@ private slots:
         const LoopPause usual = fill(note());
         qInfo("%lld characters: longest pause %lld ms, %lld ms in all; a usual note %lld ms", qint64(content.size()),
               pause.longestMs, pause.totalMs, usual.longestMs);
-        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
+        QVERIFY2(pauseBounded(pause), qPrintable(pauseText(pause)));
         QVERIFY2(text.size() < 2 * 5000 + 200, qPrintable(QString::number(text.size())));
         QCOMPARE(text.endsWith(QStringLiteral("...")), content.size() > 5000);
     }

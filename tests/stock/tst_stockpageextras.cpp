@@ -524,8 +524,9 @@ private slots:
         const stockdialogtest::LoopPause large = press(huge);
         const stockdialogtest::LoopPause normal = press(usual);
         QVERIFY(large.done && normal.done);
-        QVERIFY2(stockdialogtest::pauseBounded(large.longestMs, normal.longestMs),
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large.longestMs).arg(normal.longestMs)));
+        QVERIFY2(stockdialogtest::pauseBounded(large),
+                 qPrintable(stockdialogtest::pauseText(large) + QStringLiteral("; a usual reply: ")
+                            + stockdialogtest::pauseText(normal)));
     }
 
     void noteToggle_data()

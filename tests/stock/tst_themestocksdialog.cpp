@@ -178,7 +178,7 @@ private slots:
         const LoopPause usual = fill(themes.mid(0, 3));
         qInfo("%d themes: longest pause %lld ms, %lld ms in all; 3 themes %lld ms", count, pause.longestMs,
               pause.totalMs, usual.longestMs);
-        QVERIFY2(pauseBounded(pause.longestMs, usual.longestMs), qPrintable(QString::number(pause.longestMs)));
+        QVERIFY2(pauseBounded(pause), qPrintable(pauseText(pause)));
     }
 
     void destructionKeepsPresetOfSettings()
