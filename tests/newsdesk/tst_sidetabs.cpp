@@ -2,6 +2,7 @@
 // the stand-in service.
 
 #include "app/appresources.h"
+#include "net/apiclient.h"
 #include "news/customtablewidget.h"
 #include "news/customtooltipwidget.h"
 #include "windowtest.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -315,16 +317,19 @@ private slots:
         auto w = signedInWindow();
         QVERIFY(w);
         server.clearRequests();
+        QSignalSpy selectedAnswers(w->findChild<ApiClient *>(), &ApiClient::selectedNewsReceived);
         QTabWidget *t = tabs(*w);
         t->setCurrentWidget(page(*w, "selectedNewsPage"));
-        QVERIFY(waitFor([&] { return requestsWith("selected_only") == 1; }, 3000));
-        QVERIFY(waitFor([&] { return status(*w).startsWith(QStringLiteral("自选新闻已更新")); }, 3000));
+        QVERIFY(waitFor([&] { return requestsWith("selected_only") == 1; }));
+        QVERIFY(waitFor([&] { return status(*w).startsWith(QStringLiteral("自选新闻已更新")); }));
         t->setCurrentIndex(0);
         t->setCurrentWidget(page(*w, "selectedNewsPage"));
-        QVERIFY(waitFor([&] { return requestsWith("selected_only") == 2; }, 3000));
+        QVERIFY(waitFor([&] { return requestsWith("selected_only") == 2; }));
+        // Its answer comes first, or its status would follow the next page's.
+        QVERIFY(waitFor([&] { return selectedAnswers.count() == 2; }));
         t->setCurrentWidget(page(*w, "interactivePlatformPage"));
-        QVERIFY(waitFor([&] { return requestsWith("interactive_platform_only") == 1; }, 3000));
-        QVERIFY(waitFor([&] { return status(*w).startsWith(QStringLiteral("互动平台新闻已更新")); }, 3000));
+        QVERIFY(waitFor([&] { return requestsWith("interactive_platform_only") == 1; }));
+        QVERIFY(waitFor([&] { return status(*w).startsWith(QStringLiteral("互动平台新闻已更新")); }));
         // The live page and the stock page load nothing.
         const size_t before = server.requestsTo("/newsapi/news").size();
         t->setCurrentIndex(0);
