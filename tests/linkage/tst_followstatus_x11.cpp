@@ -1,6 +1,7 @@
 // The stock page's word on the followed program, against a real fake TDX (tests/fixtures) through
 // the system's process layer: read at the fake's offset, or not readable at a wrong one.
 
+#include "../stock/stockpagefixture.h"
 #include "app/configmanager.h"
 #include "devserver.h"
 #include "linkage/followrules.h"
@@ -23,10 +24,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(server.start());
-        QString url = QString::fromStdString(server.baseUrl());
-        url.chop(1);
-        ConfigManager::instance()->setServerUrl(url);
-        ConfigManager::instance()->setSessionToken(QString::fromStdString(server.issueToken(server.demoUser().id)));
+        stockpage::signIn(server, server.issueToken(server.demoUser().id));
         ConfigManager::instance()->setCurrentSoftware(QStringLiteral("tdx"));
         ConfigManager::instance()->setLinkageMode(0);
     }

@@ -86,6 +86,24 @@ inline void signIn(const DevServer &server, const std::string &token)
     ConfigManager::instance()->setSessionToken(QString::fromStdString(token));
 }
 
+// Signed in, following TDX without linkage or auto refresh, both programs at kOffset; the
+// stand-in's log and scripts empty.
+inline void resetLinkage(DevServer &server, const std::string &token)
+{
+    signIn(server, token);
+    ConfigManager *config = ConfigManager::instance();
+    config->setCurrentSoftware("tdx");
+    config->setLinkageMode(0);
+    config->setAutoRefresh(false);
+    config->setTdxVersion("V7.65");
+    config->setThsVersion("9.30.72");
+    config->sync();
+    StockApiConfig::instance()->setTdxOffsetAddr(QString::number(kOffset, 16));
+    StockApiConfig::instance()->setThsOffsetAddr(QString::number(kOffset, 16));
+    server.clearRequests();
+    server.clearScripts();
+}
+
 inline void forgetOffsets()
 {
     StockApiConfig::instance()->setTdxOffsetAddr(QString());

@@ -77,18 +77,7 @@ private slots:
 
     void init()
     {
-        signIn(server, token);
-        ConfigManager *config = ConfigManager::instance();
-        config->setCurrentSoftware("tdx");
-        config->setLinkageMode(0);
-        config->setAutoRefresh(false);
-        config->setTdxVersion("V7.65");
-        config->setThsVersion("9.30.72");
-        config->sync();
-        StockApiConfig::instance()->setTdxOffsetAddr(QString::number(kOffset, 16));
-        StockApiConfig::instance()->setThsOffsetAddr(QString::number(kOffset, 16));
-        server.clearRequests();
-        server.clearScripts();
+        resetLinkage(server, token);
         fakes = std::make_unique<FakePrograms>();
         fakes->addTdx();
         fakes->addTdxWindow();
