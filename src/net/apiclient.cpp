@@ -4,8 +4,8 @@
 #include "net/reportingscope.h"
 #include "net/requestkit.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "net/jsonreader.h"
+
 #include <QJsonParseError>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -76,7 +76,7 @@ QString errorText(const QByteArray &body, const QString &fallback)
 {
     if (body.isEmpty())
         return fallback;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const jsonreader::Document doc(body);
     const QString text = doc.object().value(QLatin1String("error")).toString();
     return text.isEmpty() ? fallback : text;
 }
@@ -465,13 +465,13 @@ void ApiClient::handleNetworkReply()
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    const jsonreader::Document doc(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         m_failedRequestType = type;
         emit errorOccurred(QStringLiteral("JSON解析错误: %1").arg(parseError.errorString()));
         return;
     }
-    const QJsonObject root = doc.object();
+    const jsonreader::Value root = doc.object();
     m_failedRequestType = type; // for a failure the reply itself reports
     const QString failure = listFailure(type, root);
     if (!failure.isEmpty())
@@ -499,17 +499,17 @@ void ApiClient::readListAway(const Pending &pending, const QByteArray &body)
         [body, type, maxItems] {
             ReadList read;
             QJsonParseError parseError;
-            const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+            const jsonreader::Document doc(body, &parseError);
             if (parseError.error != QJsonParseError::NoError) {
                 read.parseError = parseError.errorString();
                 return read;
             }
-            const QJsonObject root = doc.object();
+            const jsonreader::Value root = doc.object();
             read.failure = listFailure(type, root);
-            const QJsonObject data = root.value(QLatin1String("data")).toObject();
+            const jsonreader::Value data = root.value(QLatin1String("data"));
             if (read.failure.isEmpty()) {
-                read.news = newsjson::parseNewsList(data.value(QLatin1String("news")).toArray(), maxItems);
-                read.total = data.value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt(0);
+                read.news = newsjson::parseNewsList(data.value(QLatin1String("news")), maxItems);
+                read.total = data.value(QLatin1String("pagination")).value(QLatin1String("total")).toInt(0);
             }
             read.token = newsjson::extractSessionToken(root);
             return read;
@@ -557,13 +557,13 @@ void ApiClient::adoptReplyToken(const QString &type, const QString &token)
     }
 }
 
-QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
+QString ApiClient::listFailure(const QString &type, const jsonreader::Value &root)
 {
     const bool newsList = isNewsList(type);
     if (!newsList && type != QLatin1String("getKeywords"))
         return QString();
-    const QJsonValue success = root.value(QLatin1String("success"));
-    if (!success.isUndefined() && success != QJsonValue(true)) {
+    const jsonreader::Value success = root.value(QLatin1String("success"));
+    if (!success.isUndefined() && !(success.isBool() && success.toBool())) {
         for (const char *key : {"error", "message"}) {
             const QString text = root.value(QLatin1String(key)).toString();
             if (!text.isEmpty())
@@ -571,50 +571,49 @@ QString ApiClient::listFailure(const QString &type, const QJsonObject &root)
         }
         return QStringLiteral("服务器返回失败");
     }
-    const QJsonValue data = root.value(QLatin1String("data"));
-    const QJsonValue list = newsList ? data.toObject().value(QLatin1String("news")) : data;
+    const jsonreader::Value data = root.value(QLatin1String("data"));
+    const jsonreader::Value list = newsList ? data.value(QLatin1String("news")) : data;
     if (!list.isArray())
         return QStringLiteral("数据格式错误: 回复中没有列表");
     // A bad element among good ones is skipped; a list with nothing readable is no list.
-    const QJsonArray array = list.toArray();
-    if (array.isEmpty())
+    if (list.size() == 0)
         return QString();
-    for (const QJsonValue &v : array) {
+    for (const jsonreader::Value v : list.elements()) {
         if (v.isObject())
             return QString();
     }
     return QStringLiteral("数据格式错误: 列表中没有可读的条目");
 }
 
-void ApiClient::dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root)
+void ApiClient::dispatchReply(QNetworkReply *reply, const Pending &pending, const jsonreader::Value &root)
 {
     // The news lists are answered by answerList.
     const QString &type = pending.requestType;
-    const QJsonValue data = root.value(QLatin1String("data"));
+    const jsonreader::Value data = root.value(QLatin1String("data"));
     if (type == QLatin1String("getKeywords")) {
-        emit keywordsReceived(newsjson::parseKeywordList(data.toArray()));
+        emit keywordsReceived(newsjson::parseKeywordList(data));
     } else if (type == QLatin1String("addKeyword")) {
-        emit keywordAdded(newsjson::parseKeywordData(data.toObject()));
+        emit keywordAdded(newsjson::parseKeywordData(data));
     } else if (type == QLatin1String("updateKeyword")) {
         emit keywordUpdated(keywordIdFromUrl(reply->url()));
     } else if (type == QLatin1String("deleteKeyword")) {
         emit keywordDeleted(keywordIdFromUrl(reply->url()));
     } else if (type == QLatin1String("healthCheck")) {
-        const QJsonValue version = root.value(QLatin1String("version"));
+        const jsonreader::Value version = root.value(QLatin1String("version"));
         emit healthCheckResult(root.value(QLatin1String("status")).toString() == QLatin1String("ok"),
                                version.isString() ? version.toString() : QStringLiteral("未知版本"));
     } else if (type == QLatin1String("getUserInfo")) {
-        emit userInfoReceived(data.toObject());
+        emit userInfoReceived(data.toQtObject());
     } else {
         const bool success = root.value(QLatin1String("success")).toBool(false);
-        const QJsonValue messageValue = root.value(QLatin1String("message"));
+        const jsonreader::Value messageValue = root.value(QLatin1String("message"));
         const QString message = messageValue.isString() ? messageValue.toString() : QStringLiteral("操作完成");
         if (type == QLatin1String("generateWechatQr")) {
             emit wechatQrGenerated(success, root.value(QLatin1String("qr_token")).toString(),
                                    root.value(QLatin1String("qr_code")).toString());
         } else if (type == QLatin1String("loginUser")) {
             if (success) {
-                const QJsonObject d = data.toObject();
+                const jsonreader::Value &d = data;
                 const QString key = d.value(QLatin1String("api_key")).toString();
                 const QString device = d.value(QLatin1String("device_id")).toString();
                 const QString token = d.value(QLatin1String("session_token")).toString();

@@ -140,9 +140,9 @@ private:
     quint64 getNewsList(const QString &requestType, const QueryItems &query, int maxItems);
     // The text of a news or keyword reply that says it failed, or is not the list it must be;
     // empty for a good one.
-    static QString listFailure(const QString &requestType, const QJsonObject &root);
+    static QString listFailure(const QString &requestType, const jsonreader::Value &root);
     void processError(QNetworkReply *reply, QNetworkReply::NetworkError error, const QString &requestType);
-    void dispatchReply(QNetworkReply *reply, const Pending &pending, const QJsonObject &root);
+    void dispatchReply(QNetworkReply *reply, const Pending &pending, const jsonreader::Value &root);
     // A news list is read off the GUI thread: however the server built it, the window
     // keeps answering. The answer goes out when it is read, by its request.
     struct ReadList;

@@ -3,6 +3,7 @@
 #include "app/clock.h"
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
+#include "net/jsonreader.h"
 #include "net/requestkit.h"
 
 #include <QJsonDocument>
@@ -33,7 +34,7 @@ bool looksLikeNetworkFailure(const QString &text)
 
 QJsonObject parseObject(const QByteArray &body)
 {
-    return QJsonDocument::fromJson(body).object();
+    return jsonreader::read(body).object();
 }
 
 } // namespace
@@ -265,7 +266,7 @@ QString AuthManager::failureText(QNetworkReply *reply) const
     const QByteArray body = reply->property("body").toByteArray();
     if (!body.isEmpty()) {
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+        const QJsonDocument doc = jsonreader::read(body, &parseError);
         if (parseError.error == QJsonParseError::NoError) {
             const QJsonObject o = doc.object();
             QString serverText = o.value(QStringLiteral("error")).toString();

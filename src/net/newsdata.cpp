@@ -2,7 +2,6 @@
 
 #include "net/textcutrules.h"
 
-#include <QJsonValue>
 
 #include <cmath>
 #include <limits>
@@ -22,7 +21,7 @@ namespace newsjson {
 namespace {
 
 // A JSON number that is a whole number within the int range; anything else is 0.
-int wholeInt(const QJsonValue &value)
+int wholeInt(const jsonreader::Value &value)
 {
     if (!value.isDouble())
         return 0;
@@ -35,7 +34,7 @@ int wholeInt(const QJsonValue &value)
 
 // A string id as it is; a whole JSON number as its decimal text (ids sent as numbers
 // would otherwise all read as "" and look alike).
-QString idText(const QJsonValue &value)
+QString idText(const jsonreader::Value &value)
 {
     if (value.isString())
         return value.toString();
@@ -48,7 +47,7 @@ QString idText(const QJsonValue &value)
     return QString::number(qint64(d));
 }
 
-QString cut(const QJsonValue &value, int maxLength)
+QString cut(const jsonreader::Value &value, int maxLength)
 {
     return textcut::cut(value.toString(), maxLength);
 }
@@ -81,7 +80,7 @@ QDateTime parseDateTime(const QString &text)
     return dt.isValid() ? withFixedOffset(dt) : QDateTime();
 }
 
-NewsData parseNewsData(const QJsonObject &object)
+NewsData parseNewsData(const jsonreader::Value &object)
 {
     NewsData n;
     n.id = idText(object.value(QLatin1String("id"))).left(kMaxShortTextLength);
@@ -94,19 +93,15 @@ NewsData parseNewsData(const QJsonObject &object)
         n.url.clear();
     n.publishTime = parseDateTime(object.value(QLatin1String("publish_time")).toString().left(64));
     n.hasKeywords = object.value(QLatin1String("has_keywords")).toBool(false);
-    const QJsonValue matched = object.value(QLatin1String("matched_keywords"));
-    if (matched.isArray()) {
-        const QJsonArray array = matched.toArray();
-        for (const QJsonValue &v : array) {
-            if (n.matchedKeywords.size() >= kMaxMatchedKeywords)
-                break;
-            n.matchedKeywords << cut(v, kMaxShortTextLength);
-        }
+    for (const jsonreader::Value v : object.value(QLatin1String("matched_keywords")).elements()) {
+        if (n.matchedKeywords.size() >= kMaxMatchedKeywords)
+            break;
+        n.matchedKeywords << cut(v, kMaxShortTextLength);
     }
     return n;
 }
 
-KeywordData parseKeywordData(const QJsonObject &object)
+KeywordData parseKeywordData(const jsonreader::Value &object)
 {
     KeywordData k;
     k.id = wholeInt(object.value(QLatin1String("id")));
@@ -118,36 +113,36 @@ KeywordData parseKeywordData(const QJsonObject &object)
     return k;
 }
 
-QList<NewsData> parseNewsList(const QJsonArray &array, int maxItems)
+QList<NewsData> parseNewsList(const jsonreader::Value &array, int maxItems)
 {
     QList<NewsData> out;
     const int bound = maxItems > 0 ? qMin(maxItems, array.size()) : array.size();
     out.reserve(bound);
-    for (const QJsonValue &v : array) {
+    for (const jsonreader::Value v : array.elements()) {
         if (maxItems > 0 && out.size() >= maxItems)
             break;
         if (v.isObject())
-            out << parseNewsData(v.toObject());
+            out << parseNewsData(v);
     }
     return out;
 }
 
-QList<KeywordData> parseKeywordList(const QJsonArray &array)
+QList<KeywordData> parseKeywordList(const jsonreader::Value &array)
 {
     QList<KeywordData> out;
     out.reserve(array.size());
-    for (const QJsonValue &v : array)
+    for (const jsonreader::Value v : array.elements())
         if (v.isObject())
-            out << parseKeywordData(v.toObject());
+            out << parseKeywordData(v);
     return out;
 }
 
-QString extractSessionToken(const QJsonObject &reply)
+QString extractSessionToken(const jsonreader::Value &reply)
 {
     const QString top = reply.value(QLatin1String("session_token")).toString();
     if (!top.isEmpty())
         return top;
-    return reply.value(QLatin1String("data")).toObject().value(QLatin1String("session_token")).toString();
+    return reply.value(QLatin1String("data")).value(QLatin1String("session_token")).toString();
 }
 
 } // namespace newsjson

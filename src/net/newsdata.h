@@ -2,9 +2,9 @@
 
 // Records of the news service and the rules that read them from the server's JSON.
 
+#include "net/jsonreader.h"
+
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -59,8 +59,8 @@ namespace newsjson {
 // A local time comes back with its present offset from UTC fixed (same instant, same text).
 QDateTime parseDateTime(const QString &text);
 // A number id reads as its decimal text.
-NewsData parseNewsData(const QJsonObject &object);
-KeywordData parseKeywordData(const QJsonObject &object);
+NewsData parseNewsData(const jsonreader::Value &object);
+KeywordData parseKeywordData(const jsonreader::Value &object);
 // Texts longer than these are cut when read, so no reply can make a row cost megabytes.
 constexpr int kMaxTitleLength = 500;
 constexpr int kMaxContentLength = 5000;
@@ -68,8 +68,8 @@ constexpr int kMaxShortTextLength = 200;   // source, category, each matched key
 constexpr int kMaxUrlLength = 2048;        // a longer link is dropped, not cut
 constexpr int kMaxMatchedKeywords = 20;
 // Elements that are not objects are skipped; with maxItems > 0 at most that many are read.
-QList<NewsData> parseNewsList(const QJsonArray &array, int maxItems = 0);
-QList<KeywordData> parseKeywordList(const QJsonArray &array);
+QList<NewsData> parseNewsList(const jsonreader::Value &array, int maxItems = 0);
+QList<KeywordData> parseKeywordList(const jsonreader::Value &array);
 // The reply's "session_token", else the one under "data"; empty when neither is a non-empty string.
-QString extractSessionToken(const QJsonObject &reply);
+QString extractSessionToken(const jsonreader::Value &reply);
 }

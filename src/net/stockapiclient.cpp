@@ -39,10 +39,10 @@ QString bodyMessage(const QByteArray &body, const QString &fallback)
     if (body.isEmpty() || body.size() > StockApiClient::kMaxReplyBytes)
         return fallback;
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    const jsonreader::Document doc(body, &err);
     if (err.error != QJsonParseError::NoError)
         return fallback;
-    const QJsonObject o = doc.object();
+    const jsonreader::Value o = doc.object();
     for (const char *key : {"error", "message"}) {
         const QString text = stockjson::readText(o.value(QLatin1String(key)), StockApiClient::kMaxMessageLength);
         if (!text.isEmpty())
@@ -264,13 +264,13 @@ StockApiClient::Answer StockApiClient::readAnswer(const QString &type, const QBy
 {
     Answer a;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    const jsonreader::Document doc(body, &parseError);
     a.valid = parseError.error == QJsonParseError::NoError;
     a.jsonError = QStringLiteral("JSON解析错误: ") + parseError.errorString();
-    const QJsonObject root = doc.object();
-    a.success = root.value("success") == QJsonValue(true);
+    const jsonreader::Value root = doc.object();
+    a.success = root.value("success").toBool(false);
     a.error = stockjson::readText(root.value("error"), kMaxMessageLength);
-    const QJsonValue data = root.value("data");
+    const jsonreader::Value data = root.value("data");
     if (type == QLatin1String("comprehensiveInfo"))
         a.records = QVariant::fromValue(stockjson::comprehensiveInfoFromJson(stockjson::objectOf(data)));
     else if (type == QLatin1String("limitUpDetailInfo"))
@@ -284,7 +284,7 @@ StockApiClient::Answer StockApiClient::readAnswer(const QString &type, const QBy
     else if (type == QLatin1String("softwareList"))
         a.records = QVariant::fromValue(stockjson::softwareListFromJson(stockjson::objectOf(data)));
     else if (type == QLatin1String("configLoad") || type == QLatin1String("checkBlacklist"))
-        a.records = stockjson::objectOf(data);
+        a.records = data.toQtObject();
     else if (type == QLatin1String("addToBlacklist") || type == QLatin1String("removeFromBlacklist"))
         a.records = textcut::cut(stockjson::blacklistMessage(root, a.success), kMaxMessageLength);
     return a;

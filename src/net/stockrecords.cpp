@@ -32,7 +32,7 @@ namespace stockjson {
 namespace {
 
 // A whole number that fits [lo, hi]; doubles carry integers exactly up to 2^53.
-bool wholeInRange(const QJsonValue &v, double lo, double hi, double *out)
+bool wholeInRange(const jsonreader::Value &v, double lo, double hi, double *out)
 {
     if (!v.isDouble())
         return false;
@@ -45,26 +45,31 @@ bool wholeInRange(const QJsonValue &v, double lo, double hi, double *out)
 
 } // namespace
 
+QString readText(const jsonreader::Value &v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
 QString readText(const QJsonValue &v)
 {
     return v.isString() ? v.toString() : QString();
 }
 
-QString readText(const QJsonValue &v, int maxLength)
+QString readText(const jsonreader::Value &v, int maxLength)
 {
     return textcut::cut(readText(v), maxLength);
 }
 
-QString readTrendSignals(const QJsonValue &v)
+QString readTrendSignals(const jsonreader::Value &v)
 {
     const QString text = readText(v);
     if (text.size() <= kMaxLongTextLength)
         return text;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isArray())
+    const jsonreader::Document doc(text.toUtf8());
+    if (!doc.root().isArray())
         return textcut::cut(text, kMaxLongTextLength);
     QJsonArray kept;
-    for (const QJsonValue &e : doc.array()) {
+    for (const jsonreader::Value e : doc.root().elements()) {
         if (kept.size() >= kMaxTrendSignals)
             break;
         kept.append(e.isString() ? textcut::cut(e.toString(), kMaxShortTextLength) : QString());
@@ -72,7 +77,7 @@ QString readTrendSignals(const QJsonValue &v)
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
 }
 
-int readInt(const QJsonValue &v)
+int readInt(const jsonreader::Value &v)
 {
     double d = 0;
     if (!wholeInRange(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &d))
@@ -80,7 +85,7 @@ int readInt(const QJsonValue &v)
     return int(d);
 }
 
-qint64 readInt64(const QJsonValue &v)
+qint64 readInt64(const jsonreader::Value &v)
 {
     // 2^63 itself is not representable as qint64; the largest double below it is.
     double d = 0;
@@ -89,12 +94,12 @@ qint64 readInt64(const QJsonValue &v)
     return qint64(d);
 }
 
-double readNumber(const QJsonValue &v)
+double readNumber(const jsonreader::Value &v)
 {
     return v.isDouble() ? v.toDouble() : 0.0;
 }
 
-double readTextNumber(const QJsonValue &v)
+double readTextNumber(const jsonreader::Value &v)
 {
     bool ok = false;
     // QString::toDouble reads the C locale whatever the system locale is.
@@ -102,34 +107,34 @@ double readTextNumber(const QJsonValue &v)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
-int readTextInteger(const QJsonValue &v)
+int readTextInteger(const jsonreader::Value &v)
 {
     bool ok = false;
     const int n = readText(v).trimmed().toInt(&ok, 10);
     return ok ? n : 0;
 }
 
-QJsonObject objectOf(const QJsonValue &v)
+jsonreader::Value objectOf(const jsonreader::Value &v)
 {
-    return v.isObject() ? v.toObject() : QJsonObject();
+    return v.isObject() ? v : jsonreader::Value();
 }
 
-QJsonArray arrayOf(const QJsonValue &v)
+jsonreader::Value arrayOf(const jsonreader::Value &v)
 {
-    return v.isArray() ? v.toArray() : QJsonArray();
+    return v.isArray() ? v : jsonreader::Value();
 }
 
 // One record per array element; an element that is not an object reads as an empty record.
 template <typename Record>
-QList<Record> recordsOf(const QJsonValue &array, Record (*read)(const QJsonObject &))
+QList<Record> recordsOf(const jsonreader::Value &array, Record (*read)(const jsonreader::Value &))
 {
     QList<Record> out;
-    for (const QJsonValue &e : arrayOf(array))
+    for (const jsonreader::Value e : array.elements())
         out.append(read(objectOf(e)));
     return out;
 }
 
-StockInfo basicInfoFromJson(const QJsonObject &o)
+StockInfo basicInfoFromJson(const jsonreader::Value &o)
 {
     StockInfo s;
     s.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
@@ -146,7 +151,7 @@ StockInfo basicInfoFromJson(const QJsonObject &o)
     return s;
 }
 
-void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
+void applyOpeningData(StockInfo &s, const jsonreader::Value &openingData)
 {
     if (openingData.isUndefined() || openingData.isNull()) {
         s.limitUpPrice.clear();
@@ -160,7 +165,7 @@ void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
         s.marketActivity = 0;
         return;
     }
-    const QJsonObject o = objectOf(openingData);
+    const jsonreader::Value o = objectOf(openingData);
     // Opening figures without a code still belong to the stock of the answer.
     const QString code = readText(o.value("stock_code"), kMaxShortTextLength);
     if (!code.isEmpty())
@@ -176,7 +181,7 @@ void applyOpeningData(StockInfo &s, const QJsonValue &openingData)
     s.openPrice = readTextNumber(o.value("open_price"));
 }
 
-LimitStats limitStatsFromJson(const QJsonObject &o)
+LimitStats limitStatsFromJson(const jsonreader::Value &o)
 {
     LimitStats l;
     l.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
@@ -202,7 +207,7 @@ LimitStats limitStatsFromJson(const QJsonObject &o)
     return l;
 }
 
-ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data)
+ComprehensiveStockInfo comprehensiveInfoFromJson(const jsonreader::Value &data)
 {
     ComprehensiveStockInfo c;
     c.basicInfo = basicInfoFromJson(objectOf(data.value("basic_info")));
@@ -212,7 +217,7 @@ ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data)
     return c;
 }
 
-LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o)
+LimitUpDetailInfo limitUpDetailFromJson(const jsonreader::Value &o)
 {
     LimitUpDetailInfo d;
     d.tradeDate = readText(o.value("trade_date"), kMaxShortTextLength);
@@ -237,7 +242,7 @@ LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o)
     return d;
 }
 
-TopBoardInfo topBoardFromJson(const QJsonObject &o)
+TopBoardInfo topBoardFromJson(const jsonreader::Value &o)
 {
     TopBoardInfo t;
     t.tradingDate = readText(o.value("trading_date"), kMaxShortTextLength);
@@ -254,10 +259,10 @@ TopBoardInfo topBoardFromJson(const QJsonObject &o)
     return t;
 }
 
-MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
+MarketStatisticsData marketStatisticsFromJson(const jsonreader::Value &data)
 {
     MarketStatisticsData m;
-    const QJsonObject s = objectOf(data.value("market_stats"));
+    const jsonreader::Value s = objectOf(data.value("market_stats"));
     m.tradingDate = readText(s.value("trading_date"), kMaxShortTextLength);
     m.updateTime = readText(s.value("update_time"), kMaxShortTextLength);
     m.riseCount = readInt(s.value("rise_count"));
@@ -285,7 +290,7 @@ MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data)
     return m;
 }
 
-SoftwareVersion softwareVersionFromJson(const QJsonObject &o)
+SoftwareVersion softwareVersionFromJson(const jsonreader::Value &o)
 {
     SoftwareVersion v;
     v.name = readText(o.value("name"), kMaxShortTextLength);
@@ -295,7 +300,7 @@ SoftwareVersion softwareVersionFromJson(const QJsonObject &o)
     return v;
 }
 
-SoftwareList softwareListFromJson(const QJsonObject &data)
+SoftwareList softwareListFromJson(const jsonreader::Value &data)
 {
     SoftwareList l;
     l.tdx = recordsOf(data.value("tdx"), softwareVersionFromJson);
@@ -303,7 +308,7 @@ SoftwareList softwareListFromJson(const QJsonObject &data)
     return l;
 }
 
-ThemeStockInfo themeStockFromJson(const QJsonObject &o)
+ThemeStockInfo themeStockFromJson(const jsonreader::Value &o)
 {
     ThemeStockInfo t;
     t.stockCode = readText(o.value("stock_code"), kMaxShortTextLength);
@@ -314,12 +319,12 @@ ThemeStockInfo themeStockFromJson(const QJsonObject &o)
     return t;
 }
 
-QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data)
+QList<ThemeStockInfo> themeStocksFromJson(const jsonreader::Value &data)
 {
     return recordsOf(data, themeStockFromJson);
 }
 
-DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
+DynamicAnalysisRecord dynamicAnalysisFromJson(const jsonreader::Value &o)
 {
     DynamicAnalysisRecord r;
     r.tradeDate = readText(o.value("trade_date"), kMaxShortTextLength);
@@ -335,7 +340,7 @@ DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o)
     return r;
 }
 
-QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const QJsonValue &data)
+QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const jsonreader::Value &data)
 {
     return recordsOf(data, dynamicAnalysisFromJson);
 }
@@ -353,11 +358,11 @@ QJsonObject dynamicAnalysisToJson(const DynamicAnalysisRecord &r)
     return o;
 }
 
-QString blacklistMessage(const QJsonObject &reply, bool success)
+QString blacklistMessage(const jsonreader::Value &reply, bool success)
 {
-    const QJsonValue message = reply.value("message");
+    const jsonreader::Value message = reply.value("message");
     QString text = message.isString() ? message.toString() : QStringLiteral("操作完成");
-    const QJsonValue error = reply.value("error");
+    const jsonreader::Value error = reply.value("error");
     if (!success && error.isString())
         text = error.toString();
     return text;

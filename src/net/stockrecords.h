@@ -3,9 +3,9 @@
 // Plain value records of the stock service and the rules by which their JSON is read.
 // The readers never fail: a missing or mistyped value reads as the rule's empty result.
 
-#include <QJsonArray>
+#include "net/jsonreader.h"
+
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -183,38 +183,39 @@ constexpr int kMaxNoteContentLength = 100000; // generous: the note dialog shows
 constexpr int kMaxTrendSignals = 50;          // entries kept of the trend-signal list
 
 // Reading rules, one per kind of field.
-QString readText(const QJsonValue &v);          // a JSON string, else ""
-QString readText(const QJsonValue &v, int maxLength); // the same, cut to maxLength
+QString readText(const jsonreader::Value &v);          // a JSON string, else ""
+QString readText(const QJsonValue &v);                 // the same, of a value handed on in Qt's types
+QString readText(const jsonreader::Value &v, int maxLength); // the same, cut to maxLength
 // The trend signals: a JSON array of texts written as one string. A long one keeps its form,
 // at most kMaxTrendSignals entries of at most kMaxShortTextLength characters each.
-QString readTrendSignals(const QJsonValue &v);
-int readInt(const QJsonValue &v);               // a whole JSON number within 32 bits, else 0
-qint64 readInt64(const QJsonValue &v);          // a whole JSON number within 64 bits, else 0
-double readNumber(const QJsonValue &v);         // a JSON number, else 0
-double readTextNumber(const QJsonValue &v);     // a JSON string holding a C-locale decimal, else 0
-int readTextInteger(const QJsonValue &v);       // a JSON string holding a base-10 integer, else 0
+QString readTrendSignals(const jsonreader::Value &v);
+int readInt(const jsonreader::Value &v);               // a whole JSON number within 32 bits, else 0
+qint64 readInt64(const jsonreader::Value &v);          // a whole JSON number within 64 bits, else 0
+double readNumber(const jsonreader::Value &v);         // a JSON number, else 0
+double readTextNumber(const jsonreader::Value &v);     // a JSON string holding a C-locale decimal, else 0
+int readTextInteger(const jsonreader::Value &v);       // a JSON string holding a base-10 integer, else 0
 
 // An object or array in place of a value; anything else reads as empty.
-QJsonObject objectOf(const QJsonValue &v);
-QJsonArray arrayOf(const QJsonValue &v);
+jsonreader::Value objectOf(const jsonreader::Value &v);
+jsonreader::Value arrayOf(const jsonreader::Value &v);
 
 // Record readers: each takes the JSON that the reply places the record in.
-StockInfo basicInfoFromJson(const QJsonObject &basicInfo);
-void applyOpeningData(StockInfo &info, const QJsonValue &openingData); // null or missing clears the opening figures
-LimitStats limitStatsFromJson(const QJsonObject &o);
-ComprehensiveStockInfo comprehensiveInfoFromJson(const QJsonObject &data);
-LimitUpDetailInfo limitUpDetailFromJson(const QJsonObject &o);
-TopBoardInfo topBoardFromJson(const QJsonObject &o);
-MarketStatisticsData marketStatisticsFromJson(const QJsonObject &data);
-SoftwareVersion softwareVersionFromJson(const QJsonObject &o);
-SoftwareList softwareListFromJson(const QJsonObject &data);
-ThemeStockInfo themeStockFromJson(const QJsonObject &o);
-QList<ThemeStockInfo> themeStocksFromJson(const QJsonValue &data);
-DynamicAnalysisRecord dynamicAnalysisFromJson(const QJsonObject &o);
-QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const QJsonValue &data);
+StockInfo basicInfoFromJson(const jsonreader::Value &basicInfo);
+void applyOpeningData(StockInfo &info, const jsonreader::Value &openingData); // null or missing clears the opening figures
+LimitStats limitStatsFromJson(const jsonreader::Value &o);
+ComprehensiveStockInfo comprehensiveInfoFromJson(const jsonreader::Value &data);
+LimitUpDetailInfo limitUpDetailFromJson(const jsonreader::Value &o);
+TopBoardInfo topBoardFromJson(const jsonreader::Value &o);
+MarketStatisticsData marketStatisticsFromJson(const jsonreader::Value &data);
+SoftwareVersion softwareVersionFromJson(const jsonreader::Value &o);
+SoftwareList softwareListFromJson(const jsonreader::Value &data);
+ThemeStockInfo themeStockFromJson(const jsonreader::Value &o);
+QList<ThemeStockInfo> themeStocksFromJson(const jsonreader::Value &data);
+DynamicAnalysisRecord dynamicAnalysisFromJson(const jsonreader::Value &o);
+QList<DynamicAnalysisRecord> dynamicAnalysisListFromJson(const jsonreader::Value &data);
 QJsonObject dynamicAnalysisToJson(const DynamicAnalysisRecord &r);
 
 // Message of a blacklist change reply: "message" (default "操作完成"), replaced by "error" on failure.
-QString blacklistMessage(const QJsonObject &reply, bool success);
+QString blacklistMessage(const jsonreader::Value &reply, bool success);
 
 } // namespace stockjson

@@ -2,6 +2,7 @@
 
 #include "app/configmanager.h"
 #include "app/deviceinfo.h"
+#include "net/jsonreader.h"
 #include "net/requestkit.h"
 #include "news/configdialogrules.h"
 #include "news/speechmanager.h"
@@ -823,7 +824,7 @@ bool ConfigDialog::readJsonReply(QNetworkReply *reply, QJsonObject *object, Prob
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument doc = jsonreader::read(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         failure->text = QStringLiteral("API响应解析失败: %1").arg(parseError.errorString());
         return false;
@@ -891,7 +892,7 @@ void ConfigDialog::onTestApiKeyClicked()
         if (error == QNetworkReply::AuthenticationRequiredError || error == QNetworkReply::ContentAccessDenied) {
             // Without a readable "error" (no JSON body, or none in it) the status
             // itself says what happened.
-            const QJsonValue reason = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("error"));
+            const QJsonValue reason = jsonreader::read(reply->readAll()).object().value(QLatin1String("error"));
             if (reason.isString() && !reason.toString().isEmpty())
                 r.text = reason.toString();
             else

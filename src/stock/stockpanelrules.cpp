@@ -1,6 +1,7 @@
 #include "stockpanelrules.h"
 
 #include "app/configmanager.h"
+#include "net/jsonreader.h"
 #include "stock/stockrules.h"
 
 #include <QJsonArray>
@@ -503,7 +504,7 @@ bool isBearishSignal(const QString &text)
 QString formatTrendSignals(const QString &json)
 {
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    const QJsonDocument doc = jsonreader::read(json.toUtf8(), &error);
     const QJsonArray signalList = doc.isArray() ? doc.array() : QJsonArray();
     if (error.error != QJsonParseError::NoError || signalList.isEmpty())
         return QStringLiteral("<span style='color: #ffd700; font-weight: bold; background-color: rgba(255, 215, 0, 0.1); "

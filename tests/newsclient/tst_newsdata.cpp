@@ -1,17 +1,18 @@
 #include "net/newsdata.h"
 #include "basetestsupport.h"
+#include "parsedjson.h"
 
 #include <QJsonDocument>
 #include <QVariant>
 
 namespace {
-QJsonObject obj(const char *json)
+ParsedJson obj(const char *json)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    return ParsedJson(QByteArray(json));
 }
-QJsonArray arr(const char *json)
+ParsedJson arr(const char *json)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).array();
+    return ParsedJson(QByteArray(json));
 }
 }
 
@@ -77,7 +78,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, hasKeywords);
         QFETCH(QStringList, matched);
-        const NewsData n = newsjson::parseNewsData(QJsonDocument::fromJson(json.toUtf8()).object());
+        const NewsData n = newsjson::parseNewsData(ParsedJson(json.toUtf8()));
         QCOMPARE(n.id, id);
         QCOMPARE(n.hasKeywords, hasKeywords);
         QCOMPARE(n.matchedKeywords, matched);
@@ -120,7 +121,7 @@ private slots:
         for (int i = 0; i < 1000; ++i)
             keywords.append(QString(1000, 'k'));
         o.insert("matched_keywords", keywords);
-        const NewsData n = newsjson::parseNewsData(o);
+        const NewsData n = newsjson::parseNewsData(ParsedJson(o));
         QCOMPARE(n.title, QString(newsjson::kMaxTitleLength, QChar(0x6807)) + QChar(0x2026));
         QCOMPARE(n.content.size(), newsjson::kMaxContentLength + 1);
         QCOMPARE(n.source.size(), newsjson::kMaxShortTextLength + 1);
@@ -132,7 +133,7 @@ private slots:
         QVERIFY(!n.publishTime.isValid());
         // Texts within the bounds stay whole.
         const QString title(newsjson::kMaxTitleLength, 'x');
-        QCOMPARE(newsjson::parseNewsData(QJsonObject{{"title", title}}).title, title);
+        QCOMPARE(newsjson::parseNewsData(ParsedJson(QJsonObject{{"title", title}})).title, title);
     }
 
     // A page never brings more items than were asked for.
@@ -145,9 +146,9 @@ private slots:
             item.insert("id", QString::number(i));
             many.append(i % 10 == 0 ? QJsonValue(i) : QJsonValue(item));
         }
-        QCOMPARE(newsjson::parseNewsList(many, 200).size(), 200);
-        QCOMPARE(newsjson::parseNewsList(many, 200).last().id, QStringLiteral("222"));
-        QCOMPARE(newsjson::parseNewsList(many).size(), 270);
+        QCOMPARE(newsjson::parseNewsList(ParsedJson(many), 200).size(), 200);
+        QCOMPARE(newsjson::parseNewsList(ParsedJson(many), 200).last().id, QStringLiteral("222"));
+        QCOMPARE(newsjson::parseNewsList(ParsedJson(many)).size(), 270);
     }
 
     void keywordIds_data()
@@ -165,7 +166,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(int, id);
-        QCOMPARE(newsjson::parseKeywordData(QJsonDocument::fromJson(json.toUtf8()).object()).id, id);
+        QCOMPARE(newsjson::parseKeywordData(ParsedJson(json.toUtf8())).id, id);
     }
 
     void keywordFields()
@@ -188,7 +189,7 @@ private slots:
         const QList<KeywordData> keywords = newsjson::parseKeywordList(arr("[{\"id\":1},true,{\"id\":2}]"));
         QCOMPARE(keywords.size(), 2);
         QCOMPARE(keywords[1].id, 2);
-        QVERIFY(newsjson::parseNewsList(QJsonArray()).isEmpty());
+        QVERIFY(newsjson::parseNewsList(ParsedJson(QJsonArray())).isEmpty());
     }
 
     void sessionToken_data()
@@ -206,7 +207,7 @@ private slots:
     {
         QFETCH(QString, json);
         QFETCH(QString, token);
-        QCOMPARE(newsjson::extractSessionToken(QJsonDocument::fromJson(json.toUtf8()).object()), token);
+        QCOMPARE(newsjson::extractSessionToken(ParsedJson(json.toUtf8())), token);
     }
 
     void metaTypesByName()

@@ -1,6 +1,7 @@
 #include "net/stockrecords.h"
 #include "net/textcutrules.h"
 #include "basetestsupport.h"
+#include "parsedjson.h"
 
 #include <QJsonDocument>
 
@@ -11,43 +12,43 @@ using namespace stockjson;
 namespace {
 
 // One JSON value from its text; "<missing>" stands for a key the object lacks.
-QJsonValue value(const QString &json)
+ParsedJson value(const QString &json)
 {
     if (json == "<missing>")
-        return QJsonObject().value("x");
-    return QJsonDocument::fromJson(("[" + json + "]").toUtf8()).array().at(0);
+        return ParsedJson(QJsonValue(QJsonValue::Undefined));
+    return ParsedJson(QJsonDocument::fromJson(("[" + json + "]").toUtf8()).array().at(0));
 }
 
-QJsonObject object(const char *json)
+ParsedJson object(const char *json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json));
-    Q_ASSERT(doc.isObject());
-    return doc.object();
+    ParsedJson parsed{QByteArray(json)};
+    Q_ASSERT(parsed.value().isObject());
+    return parsed;
 }
 
 // The text field a reader makes of an object that holds it under its key.
-using FieldOf = std::function<QString(const QJsonObject &)>;
+using FieldOf = std::function<QString(const jsonreader::Value &)>;
 
 FieldOf fieldOf(const QString &name)
 {
     static const QMap<QString, FieldOf> fields{
-        {"stock_name", [](const QJsonObject &o) { return basicInfoFromJson(o).stockName; }},
-        {"region", [](const QJsonObject &o) { return basicInfoFromJson(o).region; }},
-        {"industry", [](const QJsonObject &o) { return basicInfoFromJson(o).industry; }},
-        {"business", [](const QJsonObject &o) { return basicInfoFromJson(o).business; }},
-        {"description", [](const QJsonObject &o) { return basicInfoFromJson(o).description; }},
-        {"report_quarter", [](const QJsonObject &o) { return basicInfoFromJson(o).reportQuarter; }},
-        {"market_cap", [](const QJsonObject &o) { return basicInfoFromJson(o).marketCap; }},
-        {"price_trend", [](const QJsonObject &o) { return limitStatsFromJson(o).priceTrend; }},
-        {"rsi", [](const QJsonObject &o) { return limitStatsFromJson(o).rsi; }},
-        {"theme sector_name", [](const QJsonObject &o) { return themeStockFromJson(o).sectorName; }},
-        {"theme desc", [](const QJsonObject &o) { return themeStockFromJson(o).desc; }},
-        {"theme stock_name", [](const QJsonObject &o) { return themeStockFromJson(o).stockName; }},
-        {"note title", [](const QJsonObject &o) { return dynamicAnalysisFromJson(o).title; }},
-        {"note content", [](const QJsonObject &o) { return dynamicAnalysisFromJson(o).content; }},
-        {"detail stock_name", [](const QJsonObject &o) { return limitUpDetailFromJson(o).stockName; }},
-        {"board stock_name", [](const QJsonObject &o) { return topBoardFromJson(o).stockName; }},
-        {"software description", [](const QJsonObject &o) { return softwareVersionFromJson(o).description; }},
+        {"stock_name", [](const jsonreader::Value &o) { return basicInfoFromJson(o).stockName; }},
+        {"region", [](const jsonreader::Value &o) { return basicInfoFromJson(o).region; }},
+        {"industry", [](const jsonreader::Value &o) { return basicInfoFromJson(o).industry; }},
+        {"business", [](const jsonreader::Value &o) { return basicInfoFromJson(o).business; }},
+        {"description", [](const jsonreader::Value &o) { return basicInfoFromJson(o).description; }},
+        {"report_quarter", [](const jsonreader::Value &o) { return basicInfoFromJson(o).reportQuarter; }},
+        {"market_cap", [](const jsonreader::Value &o) { return basicInfoFromJson(o).marketCap; }},
+        {"price_trend", [](const jsonreader::Value &o) { return limitStatsFromJson(o).priceTrend; }},
+        {"rsi", [](const jsonreader::Value &o) { return limitStatsFromJson(o).rsi; }},
+        {"theme sector_name", [](const jsonreader::Value &o) { return themeStockFromJson(o).sectorName; }},
+        {"theme desc", [](const jsonreader::Value &o) { return themeStockFromJson(o).desc; }},
+        {"theme stock_name", [](const jsonreader::Value &o) { return themeStockFromJson(o).stockName; }},
+        {"note title", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).title; }},
+        {"note content", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).content; }},
+        {"detail stock_name", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).stockName; }},
+        {"board stock_name", [](const jsonreader::Value &o) { return topBoardFromJson(o).stockName; }},
+        {"software description", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).description; }},
     };
     return fields.value(name);
 }
@@ -247,8 +248,8 @@ private slots:
         QFETCH(double, openPrice);
         QJsonObject data{{"basic_info", QJsonObject{{"stock_code", "000001"}, {"stock_name", "平安银行"}}}};
         if (opening != "<missing>")
-            data.insert("opening_data", value(opening));
-        const StockInfo s = comprehensiveInfoFromJson(data).basicInfo;
+            data.insert("opening_data", QJsonDocument::fromJson(("[" + opening + "]").toUtf8()).array().at(0));
+        const StockInfo s = comprehensiveInfoFromJson(ParsedJson(data)).basicInfo;
         QCOMPARE(s.stockCode, stockCode);
         QCOMPARE(s.stockName, QString("平安银行"));
         QCOMPARE(s.limitUpPrice, limitUpPrice);
@@ -293,7 +294,7 @@ private slots:
     void topBoardsNotAnArray()
     {
         QVERIFY(marketStatisticsFromJson(object(R"({"top_boards": {"a": 1}})")).topBoards.isEmpty());
-        QVERIFY(marketStatisticsFromJson(QJsonObject()).topBoards.isEmpty());
+        QVERIFY(marketStatisticsFromJson(ParsedJson(QJsonObject())).topBoards.isEmpty());
     }
 
     void softwareListWithoutThs()
@@ -372,36 +373,36 @@ private slots:
         const FieldOf read = fieldOf(field);
         QVERIFY(read);
         const QString text = QString(bound + 1000, QChar(0x6da8));
-        const QString got = read(QJsonObject{{key, text}});
+        const QString got = read(ParsedJson(QJsonObject{{key, text}}));
         QCOMPARE(got.size(), bound + 1);
         QCOMPARE(got, text.left(bound) + QString::fromUtf8("…"));
-        QCOMPARE(read(QJsonObject{{key, text.left(bound)}}), text.left(bound));
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, text.left(bound)}})), text.left(bound));
     }
 
     void trendSignalsKeepTheirForm()
     {
         const QString shortList = R"(["站上5日线","放量突破"])";
-        QCOMPARE(limitStatsFromJson(QJsonObject{{"trend_signals", shortList}}).trendSignals, shortList);
+        QCOMPARE(limitStatsFromJson(ParsedJson(QJsonObject{{"trend_signals", shortList}})).trendSignals, shortList);
         QJsonArray many;
         for (int i = 0; i < 2000; ++i)
             many.append(QString(1000, QChar(0x6da8)));
         const QString longList = QString::fromUtf8(QJsonDocument(many).toJson(QJsonDocument::Compact));
-        const QString read = limitStatsFromJson(QJsonObject{{"trend_signals", longList}}).trendSignals;
+        const QString read = limitStatsFromJson(ParsedJson(QJsonObject{{"trend_signals", longList}})).trendSignals;
         const QJsonArray kept = QJsonDocument::fromJson(read.toUtf8()).array();
         QCOMPARE(kept.size(), kMaxTrendSignals);
         for (const QJsonValue &v : kept)
             QCOMPARE(v.toString().size(), kMaxShortTextLength + 1);
         // Not a list: cut as a plain text.
         const QString plain(kMaxLongTextLength * 3, QChar('x'));
-        QCOMPARE(limitStatsFromJson(QJsonObject{{"trend_signals", plain}}).trendSignals.size(), kMaxLongTextLength + 1);
+        QCOMPARE(limitStatsFromJson(ParsedJson(QJsonObject{{"trend_signals", plain}})).trendSignals.size(), kMaxLongTextLength + 1);
     }
 
     void noteLinksAreDroppedNotCut()
     {
         const QString link = "https://example.com/" + QString(kMaxUrlLength, QChar('a'));
-        QVERIFY(dynamicAnalysisFromJson(QJsonObject{{"source_url", link}}).sourceUrl.isEmpty());
+        QVERIFY(dynamicAnalysisFromJson(ParsedJson(QJsonObject{{"source_url", link}})).sourceUrl.isEmpty());
         const QString fits = link.left(kMaxUrlLength);
-        QCOMPARE(dynamicAnalysisFromJson(QJsonObject{{"source_url", fits}}).sourceUrl, fits);
+        QCOMPARE(dynamicAnalysisFromJson(ParsedJson(QJsonObject{{"source_url", fits}})).sourceUrl, fits);
     }
 
     void dynamicAnalysisRoundTrip()
@@ -416,7 +417,7 @@ private slots:
         r.sourceUrl = "manual";
         const QJsonObject o = dynamicAnalysisToJson(r);
         QCOMPARE(o.size(), 7);
-        const DynamicAnalysisRecord back = dynamicAnalysisFromJson(o);
+        const DynamicAnalysisRecord back = dynamicAnalysisFromJson(ParsedJson(o));
         QCOMPARE(back.title, r.title);
         QCOMPARE(back.publishTime, r.publishTime);
         QCOMPARE(back.sourceUrl, r.sourceUrl);
@@ -440,8 +441,8 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, expected);
-        const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
-        QCOMPARE(stockjson::blacklistMessage(o, o.value("success").toBool()), expected);
+        const ParsedJson o(reply.toUtf8());
+        QCOMPARE(stockjson::blacklistMessage(o, o.value().value("success").toBool()), expected);
     }
 
     void metatypesRegistered()

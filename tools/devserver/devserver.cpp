@@ -1,4 +1,5 @@
 #include "devserver.h"
+#include "net/jsonreader.h"
 
 #include <httplib.h>
 
@@ -71,7 +72,7 @@ void send(httplib::Response &res, int status, const QJsonArray &body)
 
 QJsonObject body(const httplib::Request &req)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+    const QJsonDocument doc = jsonreader::read(QByteArray::fromStdString(req.body));
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
