@@ -1,4 +1,5 @@
 #include "app/configmanager.h"
+#include "app/memorypolicy.h"
 #include "app/singleapplication.h"
 #include "net/newsdata.h"
 #include "net/requestkit.h"
@@ -29,6 +30,7 @@ void installFirstTranslator(QCoreApplication &app, QTranslator &translator)
 
 int main(int argc, char *argv[])
 {
+    memorypolicy::returnLargeBlocksWhenFreed();
     SingleApplication app(argc, argv, QStringLiteral("VelarixApp"));
     if (app.isRunning())
         return 0; // the running copy has been asked to show itself

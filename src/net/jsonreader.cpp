@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <malloc.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -373,12 +372,7 @@ Document::Document(const char *data, std::size_t size, QJsonParseError *error)
 
 Document::Document(Document &&) noexcept = default;
 Document &Document::operator=(Document &&) noexcept = default;
-Document::~Document()
-{
-    m_parser.reset();
-    if (m_size >= kLargeTextBytes)
-        releaseFreeMemory();
-}
+Document::~Document() = default;
 
 void Document::parse(const char *data, std::size_t size, QJsonParseError *error)
 {
@@ -386,7 +380,6 @@ void Document::parse(const char *data, std::size_t size, QJsonParseError *error)
         data += 3;
         size -= 3;
     }
-    m_size = size;
     m_parser = std::make_unique<simdjson::dom::parser>();
     element root;
     simdjson::error_code code = m_parser->parse(data, size).get(root);
@@ -416,11 +409,6 @@ QJsonDocument read(const QByteArray &text, QJsonParseError *error)
     if (root.isArray())
         return QJsonDocument(root.toQtArray());
     return QJsonDocument();
-}
-
-void releaseFreeMemory()
-{
-    malloc_trim(0);
 }
 
 } // namespace jsonreader

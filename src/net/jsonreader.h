@@ -93,8 +93,7 @@ private:
     iterator m_end;
 };
 
-// A parsed document; it holds every value read from it. Once a large one is gone, the
-// memory it took goes back to the system (releaseFreeMemory below).
+// A parsed document; it holds every value read from it.
 class Document {
 public:
     // text as JSON whose top level is an object or an array, as QJsonDocument::fromJson takes
@@ -119,16 +118,9 @@ private:
     void parse(const char *data, std::size_t size, QJsonParseError *error);
     std::unique_ptr<simdjson::dom::parser> m_parser;
     Value m_root;
-    std::size_t m_size = 0;
 };
 
 // text read into Qt's types, as QJsonDocument::fromJson would, minus the leak.
 QJsonDocument read(const QByteArray &text, QJsonParseError *error = nullptr);
-
-// Hands the free memory of every heap back to the system. A large reply, once read and
-// dropped, leaves its pages in the reading thread's heap otherwise, for good.
-void releaseFreeMemory();
-// From this size on a document gives its memory back when it goes.
-constexpr std::size_t kLargeTextBytes = 1024 * 1024;
 
 } // namespace jsonreader

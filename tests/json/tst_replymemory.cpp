@@ -1,7 +1,9 @@
-// A reply that repeats a key, on every road a reply takes: the answer is what the last key
-// says, and twenty such replies leave the memory where it was.
+// What replies leave in memory. A reply that repeats a key, on every road a reply takes: the
+// answer is what the last key says, and twenty such replies leave the heap where it was. A
+// large list, once read, gives back what it took.
 
 #include "app/configmanager.h"
+#include "app/memorypolicy.h"
 #include "devserver.h"
 #include "heapusage.h"
 #include "net/apiclient.h"
@@ -10,6 +12,7 @@
 #include "net/stockapiconfig.h"
 #include "basetestsupport.h"
 
+#include <QFile>
 #include <QJsonObject>
 
 #include <functional>
@@ -75,9 +78,32 @@ RoadCase roadCase(int road)
     return {};
 }
 
+// What the process holds in memory now.
+qint64 residentBytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// A news page of count small items.
+std::string newsPage(int count)
+{
+    std::string body = R"({"success":true,"data":{"news":[)";
+    for (int i = 0; i < count; ++i)
+        body += R"({"id":"b)" + std::to_string(i) + R"(","title":"快讯","source":"x","publish_time":"2026-12-24 09:30"},)";
+    body.back() = ']';
+    return body + R"(,"pagination":{"total":)" + std::to_string(count) + "}}}";
+}
+
 } // namespace
 
-class TestRepeatedKeys : public QObject {
+class TestReplyMemory : public QObject {
     Q_OBJECT
 private:
     DevServer server;
@@ -159,6 +185,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // As the program does at its start.
+        memorypolicy::returnLargeBlocksWhenFreed();
         QVERIFY(server.start());
         QString base = QString::fromStdString(server.baseUrl());
         ConfigManager::instance()->setServerUrl(base.chopped(1));
@@ -204,7 +232,23 @@ private slots:
         const qint64 grown = heapInUse() - before;
         QVERIFY2(grown < 3 * 1024 * 1024, qPrintable(QString("heap grew by %1 MB").arg(megabytes(grown), 0, 'f', 1)));
     }
+
+    // 100,000 small items of which 200 are kept: what reading them took goes back.
+    void largeListGivesItsMemoryBack()
+    {
+        const RoadCase small{"GET", "/newsapi/news", newsPage(200)};
+        QCOMPARE(once(NewsList, small).left(16), QString("news b0:快讯,b1:快讯"));
+        const RoadCase large{"GET", "/newsapi/news", newsPage(100000)};
+        QVERIFY(large.body.size() > 7 * 1024 * 1024);
+        const qint64 before = residentBytes();
+        QVERIFY(once(NewsList, large).endsWith(" of 100000"));
+        // Whatever the reply's own objects hold goes with them, in the events after the answer.
+        QTest::qWait(100);
+        const qint64 grown = residentBytes() - before;
+        qInfo("resident memory after the large list: %+.1f MB", megabytes(grown));
+        QVERIFY2(grown < 12 * 1024 * 1024, qPrintable(QString("resident memory grew by %1 MB").arg(megabytes(grown), 0, 'f', 1)));
+    }
 };
 
-VELARIX_BASE_TEST_MAIN(TestRepeatedKeys)
-#include "tst_repeatedkeys.moc"
+VELARIX_BASE_TEST_MAIN(TestReplyMemory)
+#include "tst_replymemory.moc"
