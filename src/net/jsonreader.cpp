@@ -290,6 +290,22 @@ QString Value::toString() const
     return isString() ? text(elementOf(m_element).get_string().value_unsafe()) : QString();
 }
 
+QString Value::toStringForCut(int maxLength) const
+{
+    if (!isString())
+        return QString();
+    const std::string_view view = elementOf(m_element).get_string().value_unsafe();
+    // A UTF-16 unit takes at most 3 bytes of UTF-8, so this many bytes hold more than maxLength
+    // characters whenever the string has them, a character cut at the end included.
+    const std::size_t enough = std::size_t(qMax(maxLength, 0)) * 3 + 8;
+    if (view.size() <= enough)
+        return text(view);
+    std::size_t end = enough;
+    while (end > 0 && (static_cast<unsigned char>(view[end]) & 0xc0) == 0x80)
+        --end;
+    return text(view.substr(0, end));
+}
+
 Value Value::value(std::string_view key) const
 {
     if (!isObject())

@@ -47,6 +47,9 @@ public:
     int toInt(int defaultValue = 0) const;
     // The string, else a null string.
     QString toString() const;
+    // The string as far as a cut to maxLength characters looks at it: whole, or for a long one
+    // a start of more than maxLength characters, so the megabytes a cut drops are never decoded.
+    QString toStringForCut(int maxLength) const;
 
     // The field named key of an object (its last one), else a missing value.
     Value value(std::string_view key) const;

@@ -49,7 +49,7 @@ QString idText(const jsonreader::Value &value)
 
 QString cut(const jsonreader::Value &value, int maxLength)
 {
-    return textcut::cut(value.toString(), maxLength);
+    return textcut::cut(value.toStringForCut(maxLength), maxLength);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ QString readText(const QJsonValue &v)
 
 QString readText(const jsonreader::Value &v, int maxLength)
 {
-    return textcut::cut(readText(v), maxLength);
+    return textcut::cut(v.toStringForCut(maxLength), maxLength);
 }
 
 QString readTrendSignals(const jsonreader::Value &v)

@@ -3,6 +3,7 @@
 
 #include "heapusage.h"
 #include "net/jsonreader.h"
+#include "net/textcutrules.h"
 #include "basetestsupport.h"
 
 #include <QJsonDocument>
@@ -215,6 +216,29 @@ private slots:
             QCOMPARE(v.toInt(-1), qt.toInt(-1));
             QCOMPARE(v.toQt(), qt);
         }
+    }
+
+    // A cut of the start read for it is the cut of the whole string, whatever its characters.
+    void startForCutCutsAsTheWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QString(200, 'x');
+        QTest::newRow("Chinese") << QString(200, QChar(0x6da8));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji") << emoji.repeated(100);
+        QTest::newRow("mixed") << QString(QString::fromUtf8("a涨") + emoji + QString::fromUtf8("é")).repeated(40);
+        QTest::newRow("short") << QString::fromUtf8("涨停");
+    }
+    void startForCutCutsAsTheWhole()
+    {
+        QFETCH(QString, text);
+        const jsonreader::Document doc(QJsonDocument(QJsonObject{{"t", text}}).toJson());
+        const jsonreader::Value v = doc.object().value("t");
+        QCOMPARE(v.toString(), text);
+        for (int n = 0; n <= 60; ++n)
+            QCOMPARE(textcut::cut(v.toStringForCut(n), n), textcut::cut(text, n));
+        QVERIFY(v.toStringForCut(10).size() < text.size() || text.size() < 40);
+        QVERIFY(doc.object().value("none").toStringForCut(5).isNull());
     }
 
     void structure()
