@@ -17,9 +17,9 @@ bool isValidEmail(const QString &email);
 // Standard padded Base64 of the UTF-8 bytes, as the request bodies carry passwords.
 QString toBase64String(const QString &text);
 
-// The password as every account dialog checks and sends it: surrounding blanks are
-// invisible in a password field, so they are never part of it. One rule for sign-in,
-// registration and reset keeps a password set in one usable in the others.
+// The password as the reset dialog and the legacy sign-in take it, without the blanks around
+// it; the sign-in dialog checks its length so. The sign-in and registration dialogs send
+// the text exactly as typed: blanks there are part of the password.
 QString accountPassword(const QString &typed);
 
 // A registration username: 3 to 20 ASCII letters, digits or underscores.

@@ -334,7 +334,8 @@ void EnhancedLoginDialog::onLoginClicked()
     loginButton->setEnabled(false);
     loginButton->setText(QStringLiteral("登录中..."));
     // The account name that was checked is the one that goes out.
-    authManager->login(accountName(), accountPassword(passwordEdit->text()),
+    // Checked without the blanks around it, sent with them: they may be part of the password.
+    authManager->login(accountName(), passwordEdit->text(),
                        emailEdit->text().trimmed(), verificationCodeEdit->text().trimmed());
 }
 

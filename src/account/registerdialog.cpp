@@ -163,8 +163,9 @@ bool RegisterDialog::validateInput()
     const QString username = usernameEdit->text().trimmed();
     const QString email = emailEdit->text().trimmed();
     const QString code = verificationCodeEdit->text().trimmed();
-    const QString password = accountPassword(passwordEdit->text());
-    const QString confirmation = accountPassword(confirmPasswordEdit->text());
+    // Blanks typed into the password are part of it.
+    const QString password = passwordEdit->text();
+    const QString confirmation = confirmPasswordEdit->text();
 
     QString problem;
     QString rule;
@@ -202,7 +203,7 @@ void RegisterDialog::onRegisterClicked()
     registerButton->setEnabled(false);
     registerButton->setText(QStringLiteral("注册中..."));
     authManager->registerUser(usernameEdit->text().trimmed(), emailEdit->text().trimmed(),
-                              accountPassword(passwordEdit->text()), verificationCodeEdit->text().trimmed());
+                              passwordEdit->text(), verificationCodeEdit->text().trimmed());
 }
 
 void RegisterDialog::onRegistrationFinished(bool success, const QString &message)

@@ -5,21 +5,46 @@
 #include "account/accountrules.h"
 #include "account/accountwidgets.h"
 #include "account/customerservicedialog.h"
+#include "app/appresources.h"
 #include "net/apiclient.h"
 #include "net/authmanager.h"
+
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
 const QString kBadgeStyle = QStringLiteral("border-radius: 30px; background-color: #D2691E; border: 2px solid #8B4513;");
 const QString kLetterStyle = QStringLiteral("border-radius: 30px; background-color: #D2691E; border: 2px solid #8B4513;"
                                             " color: white; font-size: 24px; font-weight: bold;");
+const QString kPictureStyle = QStringLiteral("border-radius: 30px; border: 2px solid #8B4513;");
+constexpr int kAvatarSize = 60;
+
+// The picture cut to the avatar's circle, its middle kept when it is not square.
+QPixmap roundAvatar(const QPixmap &picture)
+{
+    QPixmap round(kAvatarSize, kAvatarSize);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(0, 0, kAvatarSize, kAvatarSize);
+    painter.setClipPath(circle);
+    const QPixmap scaled =
+        picture.scaled(kAvatarSize, kAvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect middle((scaled.width() - kAvatarSize) / 2, (scaled.height() - kAvatarSize) / 2, kAvatarSize, kAvatarSize);
+    painter.drawPixmap(QRect(0, 0, kAvatarSize, kAvatarSize), scaled, middle);
+    return round;
+}
 
 } // namespace
 
-UserInfoDialog::UserInfoDialog(QWidget *parent)
+UserInfoDialog::UserInfoDialog(QWidget *parent, const QString &avatarImage)
     : QDialog(parent)
     , ui(new Ui_UserInfoDialog)
+    , avatarImage(avatarImage)
 {
+    initAppResources();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     connect(ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -87,10 +112,16 @@ void UserInfoDialog::updateUserInfoDisplay(const QJsonObject &userInfo)
 {
     const QString username = userInfo.value(QStringLiteral("username")).toString();
     const QString email = userInfo.value(QStringLiteral("email")).toString();
-    const QString initial = avatarInitial(username);
-    ui->avatarLabel->setText(initial);
-    // An account without a name gets the plain badge, not the letter of whoever was shown before.
-    ui->avatarLabel->setStyleSheet(initial.isEmpty() ? kBadgeStyle : kLetterStyle);
+    const QPixmap picture(avatarImage);
+    if (!picture.isNull()) {
+        ui->avatarLabel->setPixmap(roundAvatar(picture));
+        ui->avatarLabel->setStyleSheet(kPictureStyle);
+    } else {
+        const QString initial = avatarInitial(username);
+        ui->avatarLabel->setText(initial);
+        // An account without a name gets the plain badge, not the letter of whoever was shown before.
+        ui->avatarLabel->setStyleSheet(initial.isEmpty() ? kBadgeStyle : kLetterStyle);
+    }
     ui->emailLabel->setText(email.isEmpty() ? username : email);
     ui->emailLabel->setToolTip(QString());
 }

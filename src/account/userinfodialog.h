@@ -10,12 +10,14 @@ class ApiClient;
 class AuthManager;
 class Ui_UserInfoDialog;
 
-// The account card: the signed-in account with a round badge and one name line. It reads
+// The account card: the signed-in account with a round avatar and one name line. It reads
 // the account from the session client, or asks the news client when it has no session client.
 class UserInfoDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit UserInfoDialog(QWidget *parent = nullptr);
+    // avatarImage: the picture on the card; when it cannot be loaded the card shows the
+    // user name's initial instead.
+    explicit UserInfoDialog(QWidget *parent = nullptr, const QString &avatarImage = QStringLiteral(":/images/avatar.png"));
     ~UserInfoDialog() override;
 
     void setCustomerServiceDialog(CustomerServiceDialog *dialog) { customerServiceDialog = dialog; }
@@ -37,6 +39,7 @@ private:
     void showError(const QString &text);
 
     Ui_UserInfoDialog *ui = nullptr;
+    const QString avatarImage;
     QPointer<ApiClient> apiClient;
     QPointer<AuthManager> authManager;
     QPointer<CustomerServiceDialog> customerServiceDialog;

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMargins>
 #include <QPointer>
 #include <QPoint>
 #include <QRect>
@@ -198,8 +197,6 @@ private:
     QPointer<QWidget> compactWindow;
     QRect compactSavedGeometry;
     Qt::WindowStates compactSavedState;
-    QMargins compactSavedWindowMargins;
-    QMargins compactSavedGridMargins;
     QList<QPointer<QWidget>> compactHiddenWidgets;
 
     // Finance site links (stockanalysiswidget_links.cpp).

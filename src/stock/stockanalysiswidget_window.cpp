@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -146,15 +145,6 @@ void StockAnalysisWidget::enterCompactMode()
     normalWindowFlags = w->windowFlags();
     compactSavedGeometry = w->geometry();
     compactSavedState = w->windowState();
-    compactSavedWindowMargins = w->contentsMargins();
-    compactSavedGridMargins = ui->stockAnalysisLayout->contentsMargins();
-
-    // The panel stays on top by its own flags. The box only shows it: ticking it quietly keeps
-    // the main window from storing a stay-on-top choice the user never made.
-    if (auto *topMost = w->findChild<QCheckBox *>(QStringLiteral("topMostCheckBox"))) {
-        const QSignalBlocker blocker(topMost);
-        topMost->setChecked(true);
-    }
 
     compactHiddenWidgets.clear();
     hideForCompactMode(ui->controlGroup);
@@ -170,6 +160,10 @@ void StockAnalysisWidget::enterCompactMode()
     w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     w->show();
     w->installEventFilter(this);
+    // Ticked as if by the user: the main window stores that choice, so it stays on top after
+    // the panel too. Ticked once the panel is on top, so the window is not shown anew twice.
+    if (auto *topMost = w->findChild<QCheckBox *>(QStringLiteral("topMostCheckBox")))
+        topMost->setChecked(true);
 
     ui->compactModeButton->setText(QStringLiteral("还"));
     ui->compactModeButton->setToolTip(QStringLiteral("点击还原正常模式"));
@@ -191,23 +185,18 @@ void StockAnalysisWidget::leaveCompactMode()
         if (widget)
             widget->show();
     compactHiddenWidgets.clear();
-    ui->stockAnalysisLayout->setContentsMargins(compactSavedGridMargins);
+    ui->stockAnalysisLayout->setContentsMargins(9, 9, 9, 9);
     ui->statusLabel->setText(QStringLiteral("已恢复正常模式"));
 
-    // Stay on top as the user chose it: the main window keeps that choice in the settings,
-    // also when it was changed from the tray while the panel was up.
-    const bool stayOnTop = ConfigManager::instance()->getEnableTopmost();
+    // On top by the choice entering stored; one the user made from the tray while the panel
+    // was up holds instead, so the window, the box and the settings never disagree.
     Qt::WindowFlags flags = normalWindowFlags;
-    flags.setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+    flags.setFlag(Qt::WindowStaysOnTopHint, ConfigManager::instance()->getEnableTopmost());
     w->setWindowFlags(flags);
-    w->setContentsMargins(compactSavedWindowMargins);
+    w->setContentsMargins(9, 9, 9, 9);
     w->setGeometry(compactSavedGeometry);
     w->setWindowState(compactSavedState);
     w->show();
-    if (auto *topMost = w->findChild<QCheckBox *>(QStringLiteral("topMostCheckBox"))) {
-        const QSignalBlocker blocker(topMost);
-        topMost->setChecked(stayOnTop);
-    }
     compactWindow = nullptr;
 
     ui->compactModeButton->setText(QStringLiteral("简"));

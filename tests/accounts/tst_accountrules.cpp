@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(isValidUsername(name), ok);
     }
 
-    // One rule for every dialog: what the sign-in sends is what registration and reset set.
+    // The reset and legacy dialogs' password: the blanks around it go, those inside stay.
     void passwordAsSent()
     {
         QCOMPARE(accountPassword(QStringLiteral("  demo1234 ")), QStringLiteral("demo1234"));

@@ -63,8 +63,8 @@ private slots:
         QTest::addColumn<bool>("withCode");
         QTest::newRow("username and password")
             << "demo" << "demo1234" << "" << "" << "demo" << "demo1234" << false;
-        QTest::newRow("blanks around both are not part of them")
-            << "  demo " << " demo1234  " << "" << "" << "demo" << "demo1234" << false;
+        QTest::newRow("blanks around the name go, around the password they stay")
+            << "  demo " << " demo1234  " << "" << "" << "demo" << " demo1234  " << false;
         QTest::newRow("e-mail without a code stays out")
             << "demo" << "demo1234" << "demo@example.com" << "" << "demo" << "demo1234" << false;
         QTest::newRow("e-mail and code go along")
@@ -196,6 +196,46 @@ private slots:
         QVERIFY(answerer->seen().isEmpty());
         QVERIFY(child<QPushButton>(dlg.get(), "emailLoginButton")->isEnabled());
         QVERIFY(child<QPushButton>(dlg.get(), "apiKeyLoginButton")->isEnabled());
+    }
+
+    // Blanks are password characters: the account whose password has them signs in with
+    // exactly that text, and a blank more or less is a wrong password.
+    void passwordSignsInExactlyAsTyped_data()
+    {
+        QTest::addColumn<QString>("accountPassword");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("leading blank") << " demo1234" << " demo1234" << true;
+        QTest::newRow("trailing blanks") << "demo1234  " << "demo1234  " << true;
+        QTest::newRow("inner blank") << "demo 1234" << "demo 1234" << true;
+        QTest::newRow("blanks everywhere") << "  de mo 12  " << "  de mo 12  " << true;
+        QTest::newRow("a blank the password lacks") << "demo1234" << " demo1234" << false;
+        QTest::newRow("the password's blank left out") << "demo1234 " << "demo1234" << false;
+    }
+    void passwordSignsInExactlyAsTyped()
+    {
+        QFETCH(QString, accountPassword);
+        QFETCH(QString, typed);
+        QFETCH(bool, signsIn);
+        QVERIFY(svc->server.setPassword(svc->server.demoUser().id, accountPassword.toStdString()));
+        auto dlg = makeDialog();
+        QSignalSpy success(dlg.get(), &EnhancedLoginDialog::loginSuccess);
+        QSignalSpy finished(svc->auth.get(), &AuthManager::loginFinished);
+        fill(dlg.get(), QStringLiteral("demo"), typed);
+        child<QPushButton>(dlg.get(), "emailLoginButton")->click();
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(svc->count("/auth/login"), 1);
+        QCOMPARE(svc->lastBody("/auth/login").value("password").toString(), b64(typed));
+        QCOMPARE(finished.first().at(0).toBool(), signsIn);
+        QCOMPARE(success.count(), signsIn ? 1 : 0);
+        if (signsIn) {
+            QVERIFY(answerer->seen().isEmpty());
+            // The automatic sign-in of the next start uses it as typed too.
+            QCOMPARE(cm()->getPassword(), typed);
+        } else {
+            QCOMPARE(answerer->texts(), QStringList{QStringLiteral("用户名或密码错误")});
+            QCOMPARE(child<QLineEdit>(dlg.get(), "passwordEdit")->text(), typed);
+        }
     }
 
     void refusedPasswordShownExactly()

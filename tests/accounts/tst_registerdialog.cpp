@@ -2,6 +2,7 @@
 // the code countdown, success and failure.
 
 #include "accountfixture.h"
+#include "account/enhancedlogindialog.h"
 #include "account/registerdialog.h"
 #include "app/thememanager.h"
 
@@ -43,9 +44,15 @@ private slots:
         QTest::newRow("blank e-mail") << QStringList{"abc", "  ", "1", "abc123", "abc123"} << "请输入邮箱";
         QTest::newRow("bad e-mail") << QStringList{"abc", "a@b", "1", "abc123", "abc123"} << "请输入正确的邮箱地址";
         QTest::newRow("blank code") << QStringList{"abc", "a@b.cn", " ", "abc123", "abc123"} << "请输入验证码";
-        QTest::newRow("blank password") << QStringList{"abc", "a@b.cn", "1", "   ", "abc123"} << "请输入密码";
+        // Blanks are password characters: they count towards the length and are compared.
+        QTest::newRow("three blanks are a short password") << QStringList{"abc", "a@b.cn", "1", "   ", "abc123"}
+                                                          << "密码长度不能少于6位";
+        QTest::newRow("six blanks have no digit") << QStringList{"abc", "a@b.cn", "1", "      ", "      "}
+                                                 << "密码必须包含至少一个数字";
         QTest::newRow("no digit") << QStringList{"abc", "a@b.cn", "1", "abcdefg", "abcdefg"} << "密码必须包含至少一个数字";
-        QTest::newRow("short after blanks go") << QStringList{"abc", "a@b.cn", "1", " ab12 ", " ab12 "} << "密码长度不能少于6位";
+        QTest::newRow("short with its blanks") << QStringList{"abc", "a@b.cn", "1", " ab1 ", " ab1 "} << "密码长度不能少于6位";
+        QTest::newRow("confirmation without the blank")
+            << QStringList{"abc", "a@b.cn", "1", " abc123", "abc123"} << "两次输入的密码不一致";
         QTest::newRow("mismatch") << QStringList{"abc", "a@b.cn", "1", "abc123", "abc124"} << "两次输入的密码不一致";
     }
     void refusals()
@@ -82,8 +89,8 @@ private slots:
         QVERIFY(!reg->isEnabled());
     }
 
-    // A new account from a code out of the service's log; the blanks around the name and
-    // the password do not become part of them, and the password then signs in.
+    // A new account from a code out of the service's log; the blanks around the name go, those
+    // around the password are part of it, and the password then signs in with them.
     void registersThroughTheService()
     {
         auto dlg = makeDialog();
@@ -111,12 +118,65 @@ private slots:
         QCOMPARE(answerer->seen().last().text, QStringLiteral("注册成功，请登录\n请使用用户名和密码登录"));
         const QJsonObject body = svc->lastBody("/auth/register");
         QCOMPARE(body.value("username").toString(), QStringLiteral("new_user"));
-        QCOMPARE(body.value("password").toString(), b64(QStringLiteral("pass1234")));
+        QCOMPARE(body.value("password").toString(), b64(QStringLiteral(" pass1234 ")));
 
         QSignalSpy signedIn(svc->auth.get(), &AuthManager::loginFinished);
-        svc->auth->login(QStringLiteral("new_user"), QStringLiteral("pass1234"), QString(), QString());
+        svc->auth->login(QStringLiteral("new_user"), QStringLiteral(" pass1234 "), QString(), QString());
         QVERIFY(signedIn.wait(3000));
         QCOMPARE(signedIn.first().at(0).toBool(), true);
+    }
+
+    // A password registered with blanks reaches the service as typed and signs in through the
+    // sign-in dialog with exactly that text; without its blanks it is a wrong password.
+    void registeredPasswordSignsInAsTyped_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("leading blank") << " pass1234";
+        QTest::newRow("trailing blanks") << "pass1234  ";
+        QTest::newRow("inner blank") << "pass 1234";
+        QTest::newRow("blanks everywhere") << "  pa ss 12  ";
+    }
+    void registeredPasswordSignsInAsTyped()
+    {
+        QFETCH(QString, password);
+        const QString email = QStringLiteral("blank@example.com");
+        QSignalSpy codeSent(svc->auth.get(), &AuthManager::verificationCodeSent);
+        QVERIFY(svc->auth->sendVerificationCode(email, QStringLiteral("register")));
+        QVERIFY(codeSent.wait(3000));
+        const QString code = svc->codeFor(email, QStringLiteral("register"));
+        QVERIFY(!code.isEmpty());
+
+        auto reg = makeDialog();
+        QSignalSpy registered(reg.get(), &RegisterDialog::registrationSuccess);
+        fill(reg.get(), {"blank_user", email, code, password, password});
+        child<QPushButton>(reg.get(), "registerButton")->click();
+        QVERIFY(registered.wait(3000));
+        QCOMPARE(svc->lastBody("/auth/register").value("password").toString(), b64(password));
+        reg.reset();
+
+        EnhancedLoginDialog signIn;
+        signIn.setAuthManager(svc->auth.get());
+        QSignalSpy finished(svc->auth.get(), &AuthManager::loginFinished);
+        // The service's answer to one sign-in through the dialog; sent lists what went out.
+        QStringList sent;
+        const auto signInWith = [&](const QString &typed) {
+            finished.clear();
+            child<QLineEdit>(&signIn, "usernameEdit")->setText(QStringLiteral("blank_user"));
+            child<QLineEdit>(&signIn, "passwordEdit")->setText(typed);
+            child<QPushButton>(&signIn, "emailLoginButton")->click();
+            if (!finished.wait(3000))
+                return false;
+            sent << svc->lastBody("/auth/login").value("password").toString();
+            return finished.first().at(0).toBool();
+        };
+        if (password.trimmed() != password) {
+            QVERIFY(!signInWith(password.trimmed()));
+            QCOMPARE(sent.takeLast(), b64(password.trimmed()));
+            QCOMPARE(answerer->texts().last(), QStringLiteral("用户名或密码错误"));
+        }
+        QVERIFY(signInWith(password));
+        QCOMPARE(sent.takeLast(), b64(password));
+        QVERIFY(svc->auth->isAuthenticated());
     }
 
     void refusedRegistrationKeepsDialogOpen()

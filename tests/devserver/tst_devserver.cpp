@@ -75,6 +75,25 @@ private slots:
         QCOMPARE(QString::fromStdString(last->queryValue("x")), QString::fromUtf8("中"));
     }
 
+    // A port another server listens on is refused, not shared; a stopped server's port is
+    // free again at once.
+    void aPortInUseIsRefused()
+    {
+        DevServer first;
+        QVERIFY(first.start());
+        const int port = first.port();
+        const QString health = QString::fromStdString(first.baseUrl()) + "newsapi/health";
+        DevServer second;
+        QVERIFY(!second.start(port));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(get(health).status, 200);
+        QCOMPARE(first.requestsTo("/newsapi/health").size(), size_t(4));
+        first.stop();
+        DevServer again;
+        QVERIFY(again.start(port));
+        QCOMPARE(get(health).status, 200);
+    }
+
     void scriptedRepliesComeInOrderThenTheRouteAnswers()
     {
         DevServer server;

@@ -8,6 +8,7 @@
 #include "stock/stockanalysiswidget.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -71,6 +73,13 @@ class TestCompactMode : public QObject {
         return waitFor([&] { return window->isVisible() && frameless() == toCompact; }, 3000);
     }
 
+    // "Features/EnableTopmost" as the settings file holds it.
+    static QString storedTopmost()
+    {
+        const QSettings file(ConfigManager::instance()->fileName(), QSettings::IniFormat);
+        return file.value(QStringLiteral("Features/EnableTopmost")).toString();
+    }
+
     bool placeAt(const QRect &geometry)
     {
         window->setGeometry(geometry);
@@ -112,6 +121,8 @@ private slots:
         QTest::newRow("user had no stay-on-top") << false;
         QTest::newRow("user had stay-on-top") << true;
     }
+    // Entering ticks the stay-on-top box as the user would: the choice is stored and the
+    // window stays on top after leaving, with margins of 9 and its old place.
     void enterAndLeave()
     {
         QFETCH(bool, userOnTop);
@@ -119,14 +130,15 @@ private slots:
         const QRect before = window->geometry();
         const Qt::WindowFlags flagsBefore = window->windowFlags();
         auto *grid = onPage<QGridLayout>("stockAnalysisLayout");
-        const QMargins gridBefore = grid->contentsMargins();
-        const QMargins windowBefore = window->contentsMargins();
+        grid->setContentsMargins(3, 4, 5, 6);
+        window->setContentsMargins(1, 2, 3, 4);
         find<QStatusBar>("statusbar")->hide(); // hidden before: it must stay hidden after
 
         QVERIFY(toggle(true));
         QVERIFY(onTop());
         QVERIFY(topMost()->isChecked());
-        QCOMPARE(ConfigManager::instance()->getEnableTopmost(), userOnTop);
+        QCOMPARE(ConfigManager::instance()->getEnableTopmost(), true);
+        QCOMPARE(storedTopmost(), QStringLiteral("true"));
         for (QWidget *bar : bars())
             QVERIFY2(bar->isHidden(), qPrintable(bar->objectName()));
         QCOMPARE(grid->contentsMargins(), QMargins());
@@ -134,18 +146,49 @@ private slots:
         QCOMPARE(compactButton()->text(), QStringLiteral("还"));
 
         QVERIFY(toggle(false));
-        QCOMPARE(onTop(), userOnTop);
-        QCOMPARE(window->windowFlags(), flagsBefore);
-        QCOMPARE(topMost()->isChecked(), userOnTop);
-        QCOMPARE(ConfigManager::instance()->getEnableTopmost(), userOnTop);
+        QVERIFY(onTop());
+        QCOMPARE(window->windowFlags(), flagsBefore | Qt::WindowStaysOnTopHint);
+        QVERIFY(topMost()->isChecked());
+        QCOMPARE(ConfigManager::instance()->getEnableTopmost(), true);
+        QCOMPARE(storedTopmost(), QStringLiteral("true"));
         for (QWidget *bar : bars())
             QCOMPARE(bar->isHidden(), bar->objectName() == QLatin1String("statusbar"));
-        QCOMPARE(grid->contentsMargins(), gridBefore);
-        QCOMPARE(window->contentsMargins(), windowBefore);
+        QCOMPARE(grid->contentsMargins(), QMargins(9, 9, 9, 9));
+        QCOMPARE(window->contentsMargins(), QMargins(9, 9, 9, 9));
         QVERIFY2(waitFor([&] { return window->geometry() == before; }, 3000),
                  qPrintable(QString("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
         QCOMPARE(compactButton()->text(), QStringLiteral("简"));
         QCOMPARE(onPage<QLabel>("statusLabel")->text(), QStringLiteral("已恢复正常模式"));
+
+        // The stored choice is the user's now: a new window comes up on top.
+        window.reset();
+        window = std::make_unique<VelarixApp>();
+        window->onTrayMessageClicked();
+        QVERIFY(waitFor([&] { return window->isVisible(); }, 3000));
+        QVERIFY(onTop());
+        QVERIFY(topMost()->isChecked());
+    }
+
+    // Unticked from the tray while the panel is up, stay-on-top stays off after it: the
+    // window, the box and the stored choice agree.
+    void trayChoiceDuringThePanelHolds_data()
+    {
+        QTest::addColumn<bool>("userOnTop");
+        QTest::newRow("panel") << false;
+    }
+    void trayChoiceDuringThePanelHolds()
+    {
+        QVERIFY(toggle(true));
+        QVERIFY(onTop());
+        // The tray menu's entry as it reads while on top (this desktop may have no tray to show it).
+        QAction untick(QStringLiteral("取消置顶"));
+        window->onTrayMenuTriggered(&untick);
+        QVERIFY(waitFor([&] { return window->isVisible() && !onTop(); }, 3000));
+        QVERIFY(!topMost()->isChecked());
+        QVERIFY(toggle(false));
+        QVERIFY(!onTop());
+        QVERIFY(!topMost()->isChecked());
+        QCOMPARE(storedTopmost(), QStringLiteral("false"));
     }
 
     void dragMovesThePanel_data()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the program's own icon, keyword icon and tip sound (run once; the outputs are committed)."""
+"""Makes the program's own icon, keyword icon, combo arrow, account avatar and tip sound
+(run once; the outputs are committed)."""
 import math, struct, wave, zlib, os, sys
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
@@ -35,20 +36,29 @@ def key_pixels(n):
         px.append(row)
     return px
 
+def coverage(x, y, w, h, inside):
+    # The share of pixel (x, y) that inside(u, v) covers, u and v from 0 to 1 across the image;
+    # 4 x 4 samples smooth the edges.
+    hits = 0
+    for sy in range(4):
+        for sx in range(4):
+            hits += bool(inside((x + (sx + 0.5) / 4) / w, (y + (sy + 0.5) / 4) / h))
+    return hits / 16
+
 def arrow_pixels(w, h):
-    # A grey downward triangle, readable on light and dark fields; edges smoothed by supersampling.
-    px = []
-    for y in range(h):
-        row = []
-        for x in range(w):
-            hits = 0
-            for sy in range(4):
-                for sx in range(4):
-                    u, v = (x + (sx + 0.5) / 4) / w, (y + (sy + 0.5) / 4) / h
-                    hits += abs(u - 0.5) <= 0.5 * (1 - v)
-            row.append((138, 143, 152, int(255 * hits / 16)))
-        px.append(row)
-    return px
+    # A grey downward triangle, readable on light and dark fields.
+    inside = lambda u, v: abs(u - 0.5) <= 0.5 * (1 - v)
+    return [[(138, 143, 152, int(255 * coverage(x, y, w, h, inside))) for x in range(w)] for y in range(h)]
+
+def avatar_pixels(n):
+    # A plain head-and-shoulders figure in the card's cream on its brown badge colour; the card
+    # clips it to a circle.
+    back, figure = (210, 105, 30), (255, 248, 220)
+    inside = lambda u, v: (math.hypot(u - 0.5, v - 0.38) <= 0.18
+                           or ((u - 0.5) / 0.34) ** 2 + ((v - 0.98) / 0.34) ** 2 <= 1)
+    def mix(t):
+        return tuple(round(b + (f - b) * t) for b, f in zip(back, figure)) + (255,)
+    return [[mix(coverage(x, y, n, n, inside)) for x in range(n)] for y in range(n)]
 
 def png(px):
     h, w = len(px), len(px[0])
@@ -93,4 +103,5 @@ open(os.path.join(root, "icons", "app.ico"), "wb").write(ico([16, 32, 48]))
 open(os.path.join(root, "icons", "app.png"), "wb").write(png(app_pixels(64)))
 open(os.path.join(root, "images", "keyword.png"), "wb").write(png(key_pixels(32)))
 open(os.path.join(root, "images", "combo-arrow.png"), "wb").write(png(arrow_pixels(10, 6)))
+open(os.path.join(root, "images", "avatar.png"), "wb").write(png(avatar_pixels(120)))
 tip_wav(os.path.join(root, "media", "tip.wav"))

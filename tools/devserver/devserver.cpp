@@ -91,6 +91,13 @@ QDateTime serviceNow() { return serviceTime(QDateTime::currentMSecsSinceEpoch())
 DevServer::DevServer()
     : m_http(std::make_unique<httplib::Server>())
 {
+    // The library's default also sets SO_REUSEPORT, with which a second server on the same port
+    // starts without a word and the two share its connections. SO_REUSEADDR alone still lets a
+    // server come back at once on a port that a stopped one left in TIME_WAIT.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void *>(&yes), sizeof(yes));
+    });
     m_demo = addUser("demo", "demo@example.com", "demo1234");
     m_demo.apiKey = "vk_demo_0123456789abcdef0123456789abcdef";
     updateUser(m_demo);
