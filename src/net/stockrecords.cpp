@@ -3,6 +3,7 @@
 #include "net/textcutrules.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -43,11 +44,25 @@ bool wholeInRange(const QJsonValue &v, double lo, double hi, double *out)
     return true;
 }
 
+QString numberText(double d)
+{
+    if (!std::isfinite(d))
+        return QString();
+    // Plain digits where they stay short, the exponent form beyond (as JavaScript writes
+    // numbers); shortest digits that read back as the same number either way.
+    const double size = std::fabs(d);
+    const bool plain = size == 0 || (size >= 1e-6 && size < 1e21);
+    return QString::number(d, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 QString readText(const QJsonValue &v)
 {
-    return v.isString() ? v.toString() : QString();
+    if (v.isString())
+        return v.toString();
+    // Some replies drop the quotes around a figure: its digits are still the text meant.
+    return v.isDouble() ? numberText(v.toDouble()) : QString();
 }
 
 QString readText(const QJsonValue &v, int maxLength)
@@ -67,7 +82,7 @@ QString readTrendSignals(const QJsonValue &v)
     for (const QJsonValue &e : doc.array()) {
         if (kept.size() >= kMaxTrendSignals)
             break;
-        kept.append(e.isString() ? textcut::cut(e.toString(), kMaxShortTextLength) : QString());
+        kept.append(readText(e, kMaxShortTextLength));
     }
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
 }
