@@ -21,7 +21,6 @@
 #include "stock/stockanalysiswidget.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -446,12 +445,12 @@ void VelarixApp::showAboutDialog()
 
 void VelarixApp::onWebsiteClicked()
 {
-    QDesktopServices::openUrl(kHomePage);
+    openInBrowser(kHomePage);
 }
 
 void VelarixApp::onUpdateClicked()
 {
-    QDesktopServices::openUrl(kDownloadPage);
+    openInBrowser(kDownloadPage);
 }
 
 void VelarixApp::onCustomerServiceClicked()

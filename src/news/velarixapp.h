@@ -167,6 +167,8 @@ private:
     void saveConfig();
     void applyTheme(bool dark);
     void setDetailBoxesVisible(bool visible);
+    // A page for the browser; one that does not open is said in the status line.
+    void openInBrowser(const QUrl &url);
 
     void loadNews();
     bool mergeIncrementalNews(const QList<NewsData> &newsList);
