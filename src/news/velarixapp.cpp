@@ -115,9 +115,9 @@ VelarixApp::VelarixApp(QWidget *parent)
 
     const QByteArray geometry = settings->getWindowGeometry();
     if (config.rememberWindowState && !geometry.isEmpty())
-        restoreGeometry(geometry);
+        restoreStoredGeometry(geometry);
     else
-        resize(config.windowSize);
+        resizeWithinScreen(config.windowSize);
 
     setupTrayIcon();
     setupConnections();
