@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen().first().title, QStringLiteral("提示"));
         QCOMPARE(answerer.seen().first().text,
-                 QStringLiteral("无法在浏览器中打开链接，请检查默认浏览器设置\n\n"
+                 QStringLiteral("未能打开浏览器\n\n"
                                 "请使用微信扫描上方二维码添加客服微信，或手动搜索微信号进行添加。\n\n"
                                 "客服微信号: test_kefu\n客服邮箱: help@example.org"));
         QCOMPARE(dlg.result(), -1);
@@ -145,7 +145,7 @@ private slots:
         dlg.onWeChatClick();
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen().first().text.startsWith(
-            QStringLiteral("无法在浏览器中打开 https://service.example/kfid/kf_test，请检查默认浏览器设置\n\n请使用微信扫描")));
+            QStringLiteral("未能打开浏览器: https://service.example/kfid/kf_test\n\n请使用微信扫描")));
         QCOMPARE(dlg.result(), -1);
     }
 
@@ -168,7 +168,7 @@ private slots:
         emit instruction->linkActivated(page);
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen().first().title, QStringLiteral("提示"));
-        QCOMPARE(answerer.seen().first().text, QStringLiteral("无法在浏览器中打开 %1，请检查默认浏览器设置").arg(page));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("未能打开浏览器: %1").arg(page));
         QCOMPARE(catcher.urls.size(), 1);
     }
 };

@@ -268,7 +268,7 @@ private slots:
         testsupport::NoBrowser none;
         testsupport::NoBrowser::expectAttempt();
         open();
-        QCOMPARE(status->text(), QStringLiteral("无法在浏览器中打开 %1，请检查默认浏览器设置").arg(page.toString()));
+        QCOMPARE(status->text(), QStringLiteral("未能打开浏览器: %1").arg(page.toString()));
     }
 
     void everyBrowserHandsItsLinksOn()

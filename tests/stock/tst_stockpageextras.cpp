@@ -98,7 +98,7 @@ private slots:
         testsupport::NoBrowser::expectAttempt();
         button("xueqiuButton")->click();
         QCOMPARE(rig.child<QLabel>("statusLabel")->text(),
-                 QStringLiteral("无法在浏览器中打开 https://xueqiu.com/S/SH600519，请检查默认浏览器设置"));
+                 QStringLiteral("未能打开浏览器: https://xueqiu.com/S/SH600519"));
     }
 
     void siteHostFromSettings()
