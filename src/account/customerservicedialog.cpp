@@ -2,10 +2,11 @@
 
 #include "ui_customerservicedialog.h"
 
+#include "account/accountwidgets.h"
 #include "app/appresources.h"
+#include "app/browserlink.h"
 #include "app/configmanager.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -85,6 +86,13 @@ CustomerServiceDialog::CustomerServiceDialog(QWidget *parent, bool dark)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     connect(ui->weChatButton, &QPushButton::clicked, this, &CustomerServiceDialog::onWeChatClick);
     connect(ui->closeButton, &QPushButton::clicked, this, &CustomerServiceDialog::onCloseClick);
+    // The label would open its link itself and say nothing when no browser takes it.
+    ui->weChatInstructionLabel->setOpenExternalLinks(false);
+    connect(ui->weChatInstructionLabel, &QLabel::linkActivated, this, [this](const QString &link) {
+        const QUrl url(link, QUrl::TolerantMode);
+        if (!browserlink::open(url))
+            accountui::tellUser(this, QMessageBox::Information, QStringLiteral("提示"), browserlink::notOpenedText(url));
+    });
 
     initAppResources();
     const QPixmap qr(QStringLiteral(":/images/wxqrcode.png"));
@@ -135,16 +143,16 @@ void CustomerServiceDialog::applyLightStyle()
 void CustomerServiceDialog::onWeChatClick()
 {
     const QUrl url(ConfigManager::instance()->getCustomerServiceUrl(), QUrl::TolerantMode);
-    if (QDesktopServices::openUrl(url)) {
+    if (browserlink::open(url)) {
         accept();
         return;
     }
     ConfigManager *cm = ConfigManager::instance();
-    QMessageBox::information(this, QStringLiteral("提示"),
-                             QStringLiteral("请使用微信扫描上方二维码添加客服微信，或手动搜索微信号进行添加。\n\n"
-                                            "客服微信号: %1\n客服邮箱: %2")
-                                 .arg(cm->getServiceWeChatId(), cm->getSupportEmail()),
-                             QMessageBox::Ok);
+    accountui::tellUser(this, QMessageBox::Information, QStringLiteral("提示"),
+                        browserlink::notOpenedText(url)
+                            + QStringLiteral("\n\n请使用微信扫描上方二维码添加客服微信，或手动搜索微信号进行添加。\n\n"
+                                             "客服微信号: %1\n客服邮箱: %2")
+                                  .arg(cm->getServiceWeChatId(), cm->getSupportEmail()));
 }
 
 void CustomerServiceDialog::onCloseClick()

@@ -3,6 +3,7 @@
 #include "net/textcutrules.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -43,21 +44,41 @@ bool wholeInRange(const jsonreader::Value &v, double lo, double hi, double *out)
     return true;
 }
 
+QString numberText(double d)
+{
+    if (!std::isfinite(d))
+        return QString();
+    // Plain digits where they stay short, the exponent form beyond (as JavaScript writes
+    // numbers); shortest digits that read back as the same number either way.
+    const double size = std::fabs(d);
+    const bool plain = size == 0 || (size >= 1e-6 && size < 1e21);
+    return QString::number(d, plain ? 'f' : 'g', QLocale::FloatingPointShortest);
+}
+
+// Some replies drop the quotes around a figure: its digits are still the text meant.
+template <typename Value>
+QString textOf(const Value &v)
+{
+    if (v.isString())
+        return v.toString();
+    return v.isDouble() ? numberText(v.toDouble()) : QString();
+}
+
 } // namespace
 
 QString readText(const jsonreader::Value &v)
 {
-    return v.isString() ? v.toString() : QString();
+    return textOf(v);
 }
 
 QString readText(const QJsonValue &v)
 {
-    return v.isString() ? v.toString() : QString();
+    return textOf(v);
 }
 
 QString readText(const jsonreader::Value &v, int maxLength)
 {
-    return textcut::cut(v.toStringForCut(maxLength), maxLength);
+    return textcut::cut(v.isString() ? v.toStringForCut(maxLength) : readText(v), maxLength);
 }
 
 QString readTrendSignals(const jsonreader::Value &v)
@@ -72,7 +93,7 @@ QString readTrendSignals(const jsonreader::Value &v)
     for (const jsonreader::Value e : doc.root().elements()) {
         if (kept.size() >= kMaxTrendSignals)
             break;
-        kept.append(e.isString() ? textcut::cut(e.toString(), kMaxShortTextLength) : QString());
+        kept.append(readText(e, kMaxShortTextLength));
     }
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
 }

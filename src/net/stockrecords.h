@@ -183,7 +183,9 @@ constexpr int kMaxNoteContentLength = 100000; // generous: the note dialog shows
 constexpr int kMaxTrendSignals = 50;          // entries kept of the trend-signal list
 
 // Reading rules, one per kind of field.
-QString readText(const jsonreader::Value &v);          // a JSON string, else ""
+// A JSON string as it is, a JSON number as its digits (whole numbers in decimal, others in
+// the shortest text that reads back the same), else "".
+QString readText(const jsonreader::Value &v);
 QString readText(const QJsonValue &v);                 // the same, of a value handed on in Qt's types
 QString readText(const jsonreader::Value &v, int maxLength); // the same, cut to maxLength
 // The trend signals: a JSON array of texts written as one string. A long one keeps its form,
@@ -192,8 +194,8 @@ QString readTrendSignals(const jsonreader::Value &v);
 int readInt(const jsonreader::Value &v);               // a whole JSON number within 32 bits, else 0
 qint64 readInt64(const jsonreader::Value &v);          // a whole JSON number within 64 bits, else 0
 double readNumber(const jsonreader::Value &v);         // a JSON number, else 0
-double readTextNumber(const jsonreader::Value &v);     // a JSON string holding a C-locale decimal, else 0
-int readTextInteger(const jsonreader::Value &v);       // a JSON string holding a base-10 integer, else 0
+double readTextNumber(const jsonreader::Value &v);     // the text rule's text as a C-locale decimal, else 0
+int readTextInteger(const jsonreader::Value &v);       // the text rule's text as a base-10 integer, else 0
 
 // An object or array in place of a value; anything else reads as empty.
 jsonreader::Value objectOf(const jsonreader::Value &v);

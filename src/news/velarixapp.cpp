@@ -21,7 +21,6 @@
 #include "stock/stockanalysiswidget.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -116,9 +115,9 @@ VelarixApp::VelarixApp(QWidget *parent)
 
     const QByteArray geometry = settings->getWindowGeometry();
     if (config.rememberWindowState && !geometry.isEmpty())
-        restoreGeometry(geometry);
+        restoreStoredGeometry(geometry);
     else
-        resize(config.windowSize);
+        resizeWithinScreen(config.windowSize);
 
     setupTrayIcon();
     setupConnections();
@@ -446,12 +445,12 @@ void VelarixApp::showAboutDialog()
 
 void VelarixApp::onWebsiteClicked()
 {
-    QDesktopServices::openUrl(kHomePage);
+    openInBrowser(kHomePage);
 }
 
 void VelarixApp::onUpdateClicked()
 {
-    QDesktopServices::openUrl(kDownloadPage);
+    openInBrowser(kDownloadPage);
 }
 
 void VelarixApp::onCustomerServiceClicked()

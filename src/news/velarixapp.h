@@ -6,6 +6,7 @@
 #include "news/newsrules.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPair>
 #include <QJsonObject>
@@ -167,6 +168,8 @@ private:
     void saveConfig();
     void applyTheme(bool dark);
     void setDetailBoxesVisible(bool visible);
+    // A page for the browser; one that does not open is said in the status line.
+    void openInBrowser(const QUrl &url);
 
     void loadNews();
     bool mergeIncrementalNews(const QList<NewsData> &newsList);
@@ -220,6 +223,12 @@ private:
     bool confirmExit();
     void setStayOnTop(bool on);
     void bringToFront();
+    // The window's size and place from the settings, kept inside the screen's available area.
+    void resizeWithinScreen(const QSize &wanted);
+    void restoreStoredGeometry(const QByteArray &geometry);
+    QSize sizeWithinScreen(const QSize &wanted) const;
+    void fitFrameWhenShown(bool oversizedOnly);
+    void fitFrameIfFramed();
 
     Ui_VelarixApp *ui = nullptr;
     QSystemTrayIcon *trayIcon = nullptr;
@@ -251,6 +260,10 @@ private:
     QString settingsNoticeTold; // the last settings-file notice, told once
     AppConfig config;
     bool hiddenToTray = false;
+    // The window manager frames a shown window a moment later; the frame is fitted then.
+    bool frameFitOnShow = false;
+    bool frameFitOversizedOnly = false; // a stored place is the user's: only one too large moves
+    QDeadlineTimer frameFitUntil;
     QString lastNewsId;
     QDateTime lastNewsTime;
     bool initialLoaded = false;

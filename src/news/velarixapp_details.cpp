@@ -4,9 +4,9 @@
 
 #include "ui_velarixapp.h"
 
+#include "app/browserlink.h"
 #include "news/newstable.h"
 
-#include <QDesktopServices>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextBrowser>
@@ -189,5 +189,11 @@ void VelarixApp::onDetailsLinkClicked(const QUrl &link)
     // A card's link comes from the server: only web pages go to the browser, never
     // local files or other handlers.
     if (isOpenableLink(link))
-        QDesktopServices::openUrl(link);
+        openInBrowser(link);
+}
+
+void VelarixApp::openInBrowser(const QUrl &url)
+{
+    if (!browserlink::open(url) && ui)
+        ui->statusLabel->setText(browserlink::notOpenedText(url));
 }

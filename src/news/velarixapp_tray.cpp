@@ -6,6 +6,7 @@
 
 #include "app/configmanager.h"
 #include "news/speechmanager.h"
+#include "news/windowrules.h"
 #include "stock/stockanalysiswidget.h"
 #include "platform/windowactivation.h"
 
@@ -14,8 +15,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// How long after a showing the window manager's frame is waited for (a loaded machine included).
+constexpr int kFrameFitWaitMs = 3000;
+constexpr int kFramePollMs = 30;
+
+} // namespace
 
 void VelarixApp::setupTrayIcon()
 {
@@ -123,10 +134,10 @@ void VelarixApp::onTrayMessageClicked()
         ConfigManager *settings = ConfigManager::instance();
         const QByteArray geometry = settings->getWindowGeometry();
         if (!geometry.isEmpty()) {
-            restoreGeometry(geometry);
+            restoreStoredGeometry(geometry);
         } else {
             move(settings->getWindowPosition());
-            resize(settings->getWindowSize());
+            resizeWithinScreen(settings->getWindowSize());
         }
     }
     QTimer::singleShot(100, this, [this] {
@@ -261,11 +272,74 @@ void VelarixApp::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     const bool backFromTray = hiddenToTray;
     hiddenToTray = false;
-    if (!config.rememberWindowState || backFromTray || event->spontaneous() || isMaximized())
+    if (config.rememberWindowState && !backFromTray && !event->spontaneous() && !isMaximized()) {
+        const QByteArray geometry = ConfigManager::instance()->getWindowGeometry();
+        if (!geometry.isEmpty())
+            restoreStoredGeometry(geometry);
+        else if (size() != sizeWithinScreen(config.windowSize))
+            resizeWithinScreen(config.windowSize);
+    }
+    if (frameFitOnShow) {
+        frameFitOnShow = false;
+        fitFrameWhenShown(frameFitOversizedOnly);
+    }
+}
+
+QSize VelarixApp::sizeWithinScreen(const QSize &wanted) const
+{
+    const QScreen *where = screen();
+    if (!where)
+        return wanted;
+    // Until the window manager has framed the window its frame is not known: a title bar of
+    // the style's height stands in for it.
+    const QWindow *handle = windowHandle();
+    const QMargins frame = handle && !handle->frameMargins().isNull()
+                               ? handle->frameMargins()
+                               : QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    return windowrules::fittedClientSize(wanted, frame, where->availableGeometry().size());
+}
+
+void VelarixApp::resizeWithinScreen(const QSize &wanted)
+{
+    resize(sizeWithinScreen(wanted));
+    fitFrameWhenShown(false);
+}
+
+void VelarixApp::restoreStoredGeometry(const QByteArray &geometry)
+{
+    // Kept as stored, also partly off the screen where the user put it; only one larger than
+    // the screen (stored on another) is brought inside it.
+    restoreGeometry(geometry);
+    fitFrameWhenShown(true);
+}
+
+void VelarixApp::fitFrameWhenShown(bool oversizedOnly)
+{
+    frameFitOversizedOnly = oversizedOnly;
+    if (!isVisible()) {
+        frameFitOnShow = true;
         return;
-    const QByteArray geometry = ConfigManager::instance()->getWindowGeometry();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
-    else if (size() != config.windowSize)
-        resize(config.windowSize);
+    }
+    frameFitUntil = QDeadlineTimer(kFrameFitWaitMs);
+    fitFrameIfFramed();
+}
+
+void VelarixApp::fitFrameIfFramed()
+{
+    if (frameFitUntil.hasExpired() || !isVisible() || !screen() || isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QWindow *handle = windowHandle();
+    if (!handle || handle->frameMargins().isNull()) {
+        // Not framed yet; the window manager tells no one when it is, so look again shortly.
+        QTimer::singleShot(kFramePollMs, this, &VelarixApp::fitFrameIfFramed);
+        return;
+    }
+    frameFitUntil = QDeadlineTimer(); // once per showing
+    const QRect frame = frameGeometry();
+    const QRect area = screen()->availableGeometry();
+    if (frameFitOversizedOnly && frame.width() <= area.width() && frame.height() <= area.height())
+        return;
+    const QRect fitted = windowrules::fittedFrame(frame, area);
+    if (fitted != frame)
+        setGeometry(fitted.marginsRemoved(handle->frameMargins()));
 }

@@ -3,10 +3,10 @@
 #include "stockanalysiswidget.h"
 #include "ui_stockanalysiswidget.h"
 
+#include "app/browserlink.h"
 #include "app/configmanager.h"
 #include "stock/stocklinkrules.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QPushButton>
 
@@ -71,8 +71,8 @@ void StockAnalysisWidget::updateSiteButtonTooltips()
 void StockAnalysisWidget::openStockWebsite(const QString &siteKey, const QString &code)
 {
     const QUrl url = stocklinkrules::siteUrl(siteKey, code, hostsFromSettings());
-    if (url.isValid() && url.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !browserlink::open(url))
+        ui->statusLabel->setText(browserlink::notOpenedText(url));
 }
 
 void StockAnalysisWidget::onStockNameLinkClicked(const QString &link)

@@ -511,7 +511,7 @@ QString formatTrendSignals(const QString &json)
                               "padding: 4px 8px; border-radius: 4px;'>--</span>");
     QStringList spans;
     for (const QJsonValue &element : signalList) {
-        const QString text = element.toString();
+        const QString text = stockjson::readText(element);
         if (text.isEmpty())
             continue;
         const char *colour = isBullishSignal(text) ? "#ff4757" : isBearishSignal(text) ? "#26de81" : "#ffd700";

@@ -85,7 +85,6 @@ private slots:
         QVERIFY(!qr->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(qr->text().isEmpty());
         auto *instruction = dlg.findChild<QLabel *>(QStringLiteral("weChatInstructionLabel"));
-        QVERIFY(instruction->openExternalLinks());
         QVERIFY(instruction->text().contains(QStringLiteral("href=\"https://download.example/wechat\"")));
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             QVERIFY(qAbs(dlg.geometry().center().x() - screen->availableGeometry().center().x()) <= 1);
@@ -127,10 +126,50 @@ private slots:
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen().first().title, QStringLiteral("提示"));
         QCOMPARE(answerer.seen().first().text,
-                 QStringLiteral("请使用微信扫描上方二维码添加客服微信，或手动搜索微信号进行添加。\n\n"
+                 QStringLiteral("未能打开浏览器\n\n"
+                                "请使用微信扫描上方二维码添加客服微信，或手动搜索微信号进行添加。\n\n"
                                 "客服微信号: test_kefu\n客服邮箱: help@example.org"));
         QCOMPARE(dlg.result(), -1);
         QCOMPARE(run(dlg, "closeButton"), int(QDialog::Accepted));
+    }
+
+    // A good address with no browser to take it: the box says which page did not open.
+    void serviceLinkWithoutABrowser()
+    {
+        CustomerServiceDialog dlg(nullptr, false);
+        testsupport::ModalAnswerer answerer;
+        answerer.setHandler([&](QWidget *w) { return w == &dlg; });
+        testsupport::NoBrowser none;
+        testsupport::NoBrowser::expectAttempt();
+        dlg.setResult(-1);
+        dlg.onWeChatClick();
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(answerer.seen().first().text.startsWith(
+            QStringLiteral("未能打开浏览器: https://service.example/kfid/kf_test\n\n请使用微信扫描")));
+        QCOMPARE(dlg.result(), -1);
+    }
+
+    // "PC版微信" opens the client's download page; with no browser a box says it did not open.
+    void downloadLink()
+    {
+        CustomerServiceDialog dlg(nullptr, false);
+        auto *instruction = dlg.findChild<QLabel *>(QStringLiteral("weChatInstructionLabel"));
+        const QString page = QStringLiteral("https://download.example/wechat");
+        testsupport::ModalAnswerer answerer;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        emit instruction->linkActivated(page);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(page)});
+        QVERIFY(answerer.seen().isEmpty());
+
+        testsupport::NoBrowser none;
+        testsupport::NoBrowser::expectAttempt();
+        emit instruction->linkActivated(page);
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("提示"));
+        QCOMPARE(answerer.seen().first().text, QStringLiteral("未能打开浏览器: %1").arg(page));
+        QCOMPARE(catcher.urls.size(), 1);
     }
 };
 

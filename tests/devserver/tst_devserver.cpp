@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 
 class TestDevServer : public QObject {
     Q_OBJECT
@@ -190,6 +191,46 @@ private slots:
         QCOMPARE(call("POST", base + "stockhelper/blacklist", key,
                       R"({"stock_code":"600519","stock_name":"贵州茅台","reason_type":1})").status, 200);
         QVERIFY(isNow(plainTime(data(call("GET", base + "stockhelper/blacklist/check/600519", key)).value("created_at").toString())));
+    }
+
+    // A run's news ids: the listed ones and those of five items published now.
+    QStringList newsIds(const DevServer &server)
+    {
+        const QString base = QString::fromStdString(server.baseUrl());
+        const std::string key = server.demoUser().apiKey;
+        QStringList ids;
+        const Reply published = call("POST", base + "__dev/publish_news", {}, R"({"count":5})");
+        for (const QJsonValue &id : QJsonDocument::fromJson(published.body).object().value("ids").toArray())
+            ids << id.toString();
+        for (const QJsonValue &item : data(call("GET", base + "newsapi/news?limit=1000", key)).value("news").toArray())
+            ids << item.toObject().value("id").toString();
+        return ids;
+    }
+
+    // A service started again on the same port gives ids the run before never gave: a client
+    // that kept the old items would drop the new ones as known.
+    void newsIdsOfARestartedServiceAreNew()
+    {
+        int port = 0;
+        QStringList before;
+        {
+            DevServer first;
+            QVERIFY(first.start());
+            port = first.port();
+            before = newsIds(first);
+        }
+        DevServer second;
+        QVERIFY(second.start(port));
+        const QStringList after = newsIds(second);
+        const QSet<QString> old(before.begin(), before.end());
+        QCOMPARE(old.size(), 305); // 300 seeded and 5 published, the 5 also in the list
+        for (const QString &id : after) {
+            QVERIFY2(!old.contains(id), qPrintable(id));
+            bool digits = false;
+            id.toLongLong(&digits);
+            QVERIFY2(digits, qPrintable(id)); // still the numeric text clients have seen
+        }
+        QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), 305);
     }
 
     void demoAccountAndTokens()

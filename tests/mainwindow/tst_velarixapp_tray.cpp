@@ -1,5 +1,6 @@
 // The main window in the tray on a real X server: closing to the tray, the exit
-// confirmation, stay on top from the tray menu, and a second start of the program.
+// confirmation, stay on top from the tray menu, its place on the screen, and a second start
+// of the program.
 
 #include "app/appresources.h"
 #include "app/configmanager.h"
@@ -10,6 +11,9 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
@@ -20,7 +24,66 @@
 
 #include <memory>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 using testsupport::waitFor;
+
+namespace {
+
+// A panel along the bottom edge of the screen, as a desktop's task bar: a dock window that
+// reserves its rows, so the window manager takes them from the available area.
+class BottomPanel {
+public:
+    explicit BottomPanel(int height)
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display || height <= 0)
+            return;
+        const int screen = DefaultScreen(m_display);
+        const int width = DisplayWidth(m_display, screen);
+        m_window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 0,
+                                       DisplayHeight(m_display, screen) - height, unsigned(width), unsigned(height), 0,
+                                       0, 0x303030);
+        const Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(&dock), 1);
+        const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1};
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(strut), 12);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(strut), 4);
+        XMapWindow(m_display, m_window);
+        XFlush(m_display);
+    }
+    ~BottomPanel()
+    {
+        if (m_window)
+            XDestroyWindow(m_display, m_window);
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    BottomPanel(const BottomPanel &) = delete;
+    BottomPanel &operator=(const BottomPanel &) = delete;
+
+private:
+    Display *m_display;
+    Window m_window = 0;
+};
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The status bar's last row lies on the screen's available area.
+bool statusBarInSight(VelarixApp &w)
+{
+    const QStatusBar *bar = w.statusBar();
+    return bar->isVisible() && w.screen()->availableGeometry().contains(bar->mapToGlobal(QPoint(0, bar->height() - 1)));
+}
+
+} // namespace
 
 class TestVelarixAppTray : public QObject {
     Q_OBJECT
@@ -184,6 +247,76 @@ private slots:
         w->onTrayMessageClicked();
         QTest::qWait(300);
         QVERIFY(w->isMaximized());
+    }
+
+    // The first size (the settings' 750 x 980, nothing stored about the place) on a 1000 px
+    // screen, with and without a panel at its bottom: the framed window fits the available
+    // area and its status bar stays in sight.
+    void firstSizeFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::newRow("no panel") << 0;
+        QTest::newRow("a 40 px panel") << 40;
+    }
+    void firstSizeFitsTheScreen()
+    {
+        QFETCH(int, panel);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        BottomPanel bar(panel);
+        QVERIFY2(waitFor([&] { return QGuiApplication::primaryScreen()->availableGeometry().height() == screen.height() - panel; },
+                         3000),
+                 qPrintable(rectText(QGuiApplication::primaryScreen()->availableGeometry())));
+        ConfigManager::instance()->setWindowSize(QSize(750, screen.height() - 20));
+        auto w = shownWindow();
+        QVERIFY(w);
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(waitFor([&] { return area.contains(w->frameGeometry()) && w->frameGeometry().height() > w->height(); }, 3000),
+                 qPrintable(rectText(w->frameGeometry()) + " in " + rectText(area)));
+        QVERIFY(statusBarInSight(*w));
+        QCOMPARE(w->width(), 750);
+        QVERIFY2(w->frameGeometry().height() > area.height() - 30, qPrintable(rectText(w->frameGeometry())));
+    }
+
+    // A stored place is the user's: kept as the restore gives it, also partly below the edge;
+    // only one larger than the screen (stored on another) is brought inside.
+    void storedPlace_data()
+    {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("keptAsStored");
+        QTest::newRow("inside") << QRect(120, 60, 760, 800) << true;
+        QTest::newRow("partly below the bottom edge") << QRect(200, 400, 760, 800) << true;
+        QTest::newRow("larger than the screen") << QRect(0, 0, 760, 1400) << false;
+    }
+    void storedPlace()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(bool, keptAsStored);
+        QByteArray geometry;
+        {
+            QWidget probe;
+            probe.setGeometry(stored);
+            geometry = probe.saveGeometry();
+        }
+        ConfigManager::instance()->setWindowGeometry(geometry);
+        auto w = shownWindow();
+        QVERIFY(w);
+        if (keptAsStored) {
+            // What the restore alone gives, on a window that fits nothing.
+            QMainWindow plain;
+            plain.restoreGeometry(geometry);
+            plain.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&plain));
+            QVERIFY2(waitFor([&] { return w->geometry() == plain.geometry(); }, 2000),
+                     qPrintable(rectText(w->geometry()) + " vs " + rectText(plain.geometry())));
+        } else {
+            // Its bottom and right edges come inside (where it stands at the top and left is the
+            // window manager's placement).
+            const QRect area = w->screen()->availableGeometry();
+            QVERIFY2(waitFor([&] { return area.contains(w->frameGeometry().bottomRight()); }, 3000),
+                     qPrintable(rectText(w->frameGeometry()) + " in " + rectText(area)));
+            QVERIFY(w->frameGeometry().height() <= area.height());
+            QVERIFY(statusBarInSight(*w));
+        }
     }
 
     void secondStartBringsTheWindowBack()

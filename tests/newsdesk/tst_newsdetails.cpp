@@ -3,7 +3,9 @@
 #include "app/appresources.h"
 #include "windowtest.h"
 
+#include <QAction>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -63,8 +65,6 @@ private slots:
     {
         initAppResources();
         QVERIFY(startServer(server));
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");
         answerer = std::make_unique<testsupport::ModalAnswerer>(QMessageBox::Cancel);
     }
     void cleanupTestCase()
@@ -76,6 +76,9 @@ private slots:
     void init()
     {
         resetSettings(server);
+        // Set for each test: one without a browser takes the web schemes away.
+        for (const char *scheme : {"http", "https", "file", "ftp", "javascript", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");
         browser.opened.clear();
     }
 
@@ -232,6 +235,40 @@ private slots:
         QCOMPARE(browser.opened.size(), opens ? 1 : 0);
         if (opens)
             QCOMPARE(browser.opened.first(), link);
+    }
+
+    // Every page the window opens: taken by the browser it leaves the status alone; with no
+    // browser the status says which page did not open.
+    void pagesThatDoNotOpenAreSaid_data()
+    {
+        QTest::addColumn<QString>("action"); // empty: the link of a news card
+        QTest::addColumn<QUrl>("page");
+        QTest::newRow("news source") << "" << QUrl("https://news.example/a?id=7");
+        QTest::newRow("maker's home page") << "actionWebsite" << QUrl("https://www.velarix.example/");
+        QTest::newRow("maker's download page") << "actionUpdate" << QUrl("https://www.velarix.example/#download");
+    }
+    void pagesThatDoNotOpenAreSaid()
+    {
+        QFETCH(QString, action);
+        QFETCH(QUrl, page);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        auto *status = testsupport::findChildOutside<QLabel>(*w, "statusLabel", "StockAnalysisWidget");
+        const auto open = [&] {
+            if (action.isEmpty())
+                w->onDetailsLinkClicked(page);
+            else
+                w->findChild<QAction *>(action)->trigger();
+        };
+        const QString before = status->text();
+        open();
+        QCOMPARE(browser.opened, QList<QUrl>{page});
+        QCOMPARE(status->text(), before);
+
+        testsupport::NoBrowser none;
+        testsupport::NoBrowser::expectAttempt();
+        open();
+        QCOMPARE(status->text(), QStringLiteral("未能打开浏览器: %1").arg(page.toString()));
     }
 
     void everyBrowserHandsItsLinksOn()

@@ -34,14 +34,15 @@ inline QString serverUrl(const DevServer &server)
     return url;
 }
 
-// Starts the stand-in with its generator stopped (tests publish what they need),
-// shortens the pauses after a sign-in and names the recording speech engine.
-inline bool startServer(DevServer &server)
+// Starts the stand-in (on a free port, or the one given) with its generator stopped (tests
+// publish what they need), shortens the pauses after a sign-in and names the recording
+// speech engine.
+inline bool startServer(DevServer &server, int port = 0)
 {
     registerNewsMetaTypes();
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + "/plugins");
     SpeechManager::setEngineName(QStringLiteral("velarix-recording"));
-    if (!server.start(0))
+    if (!server.start(port))
         return false;
     QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(s(server.baseUrl()) + "__dev/generator"));

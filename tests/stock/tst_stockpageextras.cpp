@@ -90,6 +90,17 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
+    // No browser takes the site: the page's status line says so instead of nothing happening.
+    void siteThatDoesNotOpenIsSaid()
+    {
+        QVERIFY(rig.show(QStringLiteral("600519")));
+        testsupport::NoBrowser none;
+        testsupport::NoBrowser::expectAttempt();
+        button("xueqiuButton")->click();
+        QCOMPARE(rig.child<QLabel>("statusLabel")->text(),
+                 QStringLiteral("未能打开浏览器: https://xueqiu.com/S/SH600519"));
+    }
+
     void siteHostFromSettings()
     {
         stockdialogtest::UrlCatcher browser;

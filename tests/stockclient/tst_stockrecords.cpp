@@ -29,28 +29,80 @@ ParsedJson object(const char *json)
 // The text field a reader makes of an object that holds it under its key.
 using FieldOf = std::function<QString(const jsonreader::Value &)>;
 
-FieldOf fieldOf(const QString &name)
+// Every text field of every stock record, by record and JSON key, with the reader that fills it.
+const QMap<QString, FieldOf> &everyTextField()
 {
     static const QMap<QString, FieldOf> fields{
-        {"stock_name", [](const jsonreader::Value &o) { return basicInfoFromJson(o).stockName; }},
-        {"region", [](const jsonreader::Value &o) { return basicInfoFromJson(o).region; }},
-        {"industry", [](const jsonreader::Value &o) { return basicInfoFromJson(o).industry; }},
-        {"business", [](const jsonreader::Value &o) { return basicInfoFromJson(o).business; }},
-        {"description", [](const jsonreader::Value &o) { return basicInfoFromJson(o).description; }},
-        {"report_quarter", [](const jsonreader::Value &o) { return basicInfoFromJson(o).reportQuarter; }},
-        {"market_cap", [](const jsonreader::Value &o) { return basicInfoFromJson(o).marketCap; }},
-        {"price_trend", [](const jsonreader::Value &o) { return limitStatsFromJson(o).priceTrend; }},
-        {"rsi", [](const jsonreader::Value &o) { return limitStatsFromJson(o).rsi; }},
+        {"basic stock_code", [](const jsonreader::Value &o) { return basicInfoFromJson(o).stockCode; }},
+        {"basic stock_name", [](const jsonreader::Value &o) { return basicInfoFromJson(o).stockName; }},
+        {"basic region", [](const jsonreader::Value &o) { return basicInfoFromJson(o).region; }},
+        {"basic industry", [](const jsonreader::Value &o) { return basicInfoFromJson(o).industry; }},
+        {"basic description", [](const jsonreader::Value &o) { return basicInfoFromJson(o).description; }},
+        {"basic business", [](const jsonreader::Value &o) { return basicInfoFromJson(o).business; }},
+        {"basic market_cap", [](const jsonreader::Value &o) { return basicInfoFromJson(o).marketCap; }},
+        {"basic net_profit", [](const jsonreader::Value &o) { return basicInfoFromJson(o).netProfit; }},
+        {"basic report_quarter", [](const jsonreader::Value &o) { return basicInfoFromJson(o).reportQuarter; }},
+        {"basic float_shares", [](const jsonreader::Value &o) { return basicInfoFromJson(o).floatShares; }},
+        {"basic yoy_growth", [](const jsonreader::Value &o) { return basicInfoFromJson(o).yoyGrowth; }},
+        {"opening stock_code", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.stockCode; }},
+        {"opening limit_up_price", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.limitUpPrice; }},
+        {"opening limit_down_price", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.limitDownPrice; }},
+        {"opening opening_turnover", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.openingTurnover; }},
+        {"opening opening_amount", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.openingAmount; }},
+        {"opening opening_gain", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.openingGain; }},
+        {"opening auction_volume_ratio", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.auctionVolumeRatio; }},
+        {"opening actual_date", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(ParsedJson(QJsonObject{{"opening_data", o.toQtObject()}})).basicInfo.actualDate; }},
+        {"comprehensive query_time", [](const jsonreader::Value &o) { return comprehensiveInfoFromJson(o).queryTime; }},
+        {"limit stats stock_code", [](const jsonreader::Value &o) { return limitStatsFromJson(o).stockCode; }},
+        {"limit stats recent_limit_up_date", [](const jsonreader::Value &o) { return limitStatsFromJson(o).recentLimitUpDate; }},
+        {"limit stats recent_limit_break_date", [](const jsonreader::Value &o) { return limitStatsFromJson(o).recentLimitBreakDate; }},
+        {"limit stats start_date", [](const jsonreader::Value &o) { return limitStatsFromJson(o).startDate; }},
+        {"limit stats end_date", [](const jsonreader::Value &o) { return limitStatsFromJson(o).endDate; }},
+        {"limit stats ma5_consecutive_days", [](const jsonreader::Value &o) { return limitStatsFromJson(o).ma5ConsecutiveDays; }},
+        {"limit stats increase_5d", [](const jsonreader::Value &o) { return limitStatsFromJson(o).increase5d; }},
+        {"limit stats pre_rise", [](const jsonreader::Value &o) { return limitStatsFromJson(o).preRise; }},
+        {"limit stats rsi", [](const jsonreader::Value &o) { return limitStatsFromJson(o).rsi; }},
+        {"limit stats price_trend", [](const jsonreader::Value &o) { return limitStatsFromJson(o).priceTrend; }},
+        {"limit stats trend_signals", [](const jsonreader::Value &o) { return limitStatsFromJson(o).trendSignals; }},
+        {"detail trade_date", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).tradeDate; }},
+        {"detail stock_code", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).stockCode; }},
+        {"detail stock_name", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).stockName; }},
+        {"detail market", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).market; }},
+        {"detail days_times", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).daysTimes; }},
+        {"detail first_limit_time", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).firstLimitTime; }},
+        {"detail last_limit_time", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).lastLimitTime; }},
+        {"detail current_price", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).currentPrice; }},
+        {"detail price_change_rate", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).priceChangeRate; }},
+        {"detail turnover_rate", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).turnoverRate; }},
+        {"detail trading_amount", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).tradingAmount; }},
+        {"detail seal_amount", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).sealAmount; }},
+        {"detail circulation_value", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).circulationValue; }},
+        {"detail total_value", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).totalValue; }},
+        {"detail created_at", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).createdAt; }},
+        {"detail updated_at", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).updatedAt; }},
+        {"market trading_date", [](const jsonreader::Value &o) { return marketStatisticsFromJson(ParsedJson(QJsonObject{{"market_stats", o.toQtObject()}})).tradingDate; }},
+        {"market update_time", [](const jsonreader::Value &o) { return marketStatisticsFromJson(ParsedJson(QJsonObject{{"market_stats", o.toQtObject()}})).updateTime; }},
+        {"top board trading_date", [](const jsonreader::Value &o) { return topBoardFromJson(o).tradingDate; }},
+        {"top board stock_code", [](const jsonreader::Value &o) { return topBoardFromJson(o).stockCode; }},
+        {"top board stock_name", [](const jsonreader::Value &o) { return topBoardFromJson(o).stockName; }},
+        {"software name", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).name; }},
+        {"software version", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).version; }},
+        {"software offset_address", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).offsetAddress; }},
+        {"software description", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).description; }},
+        {"theme stock_code", [](const jsonreader::Value &o) { return themeStockFromJson(o).stockCode; }},
+        {"theme stock_name", [](const jsonreader::Value &o) { return themeStockFromJson(o).stockName; }},
+        {"theme sector_code", [](const jsonreader::Value &o) { return themeStockFromJson(o).sectorCode; }},
         {"theme sector_name", [](const jsonreader::Value &o) { return themeStockFromJson(o).sectorName; }},
         {"theme desc", [](const jsonreader::Value &o) { return themeStockFromJson(o).desc; }},
-        {"theme stock_name", [](const jsonreader::Value &o) { return themeStockFromJson(o).stockName; }},
+        {"note trade_date", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).tradeDate; }},
+        {"note stock_code", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).stockCode; }},
+        {"note stock_name", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).stockName; }},
         {"note title", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).title; }},
+        {"note publish_time", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).publishTime; }},
         {"note content", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).content; }},
-        {"detail stock_name", [](const jsonreader::Value &o) { return limitUpDetailFromJson(o).stockName; }},
-        {"board stock_name", [](const jsonreader::Value &o) { return topBoardFromJson(o).stockName; }},
-        {"software description", [](const jsonreader::Value &o) { return softwareVersionFromJson(o).description; }},
+        {"note source_url", [](const jsonreader::Value &o) { return dynamicAnalysisFromJson(o).sourceUrl; }},
     };
-    return fields.value(name);
+    return fields;
 }
 
 } // namespace
@@ -64,7 +116,20 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("string") << R"("贵州茅台")" << "贵州茅台";
         QTest::newRow("string kept with blanks") << R"(" 12.5 ")" << " 12.5 ";
-        QTest::newRow("number gives no digits") << "100" << "";
+        QTest::newRow("whole number as its digits") << "100" << "100";
+        QTest::newRow("negative whole number") << "-42" << "-42";
+        QTest::newRow("minus zero") << "-0" << "0";
+        QTest::newRow("whole number written with a fraction") << "5.0" << "5";
+        QTest::newRow("fraction") << "12.5" << "12.5";
+        QTest::newRow("fraction without exact binary form") << "0.1" << "0.1";
+        QTest::newRow("shortest digits that read back") << "1688.2" << "1688.2";
+        QTest::newRow("long fraction") << "0.3333333333333333" << "0.3333333333333333";
+        QTest::newRow("exponent of a whole number") << "1.5e3" << "1500";
+        QTest::newRow("large whole number") << "123456789012" << "123456789012";
+        QTest::newRow("beyond 2^53") << "12345678901234567890" << "12345678901234567000";
+        QTest::newRow("1e21 in exponent form") << "1e21" << "1e+21";
+        QTest::newRow("small fraction") << "0.000001" << "0.000001";
+        QTest::newRow("smaller fraction in exponent form") << "1e-7" << "1e-07";
         QTest::newRow("bool") << "true" << "";
         QTest::newRow("null") << "null" << "";
         QTest::newRow("missing") << "<missing>" << "";
@@ -75,6 +140,25 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, expected);
         QCOMPARE(readText(value(json)), expected);
+    }
+
+    // A figure sent without its quotes keeps its digits in whichever record it lands.
+    void numbersInEveryTextField_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (auto it = everyTextField().cbegin(); it != everyTextField().cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+    void numbersInEveryTextField()
+    {
+        QFETCH(QString, field);
+        const FieldOf read = everyTextField().value(field);
+        const QString key = field.section(' ', -1);
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, 7}})), QStringLiteral("7"));
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, -12.5}})), QStringLiteral("-12.5"));
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, "12.50"}})), QStringLiteral("12.50"));
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, true}})), QString());
+        QCOMPARE(read(ParsedJson(QJsonObject{{key, QJsonValue::Null}})), QString());
     }
 
     void intRule_data()
@@ -150,7 +234,8 @@ private slots:
         QTest::newRow("exponent") << R"("1.5e3")" << 1500.0;
         QTest::newRow("large string") << R"("123456789012.5")" << 123456789012.5;
         QTest::newRow("decimal comma is not C locale") << R"("12,5")" << 0.0;
-        QTest::newRow("JSON number") << "12.5" << 0.0;
+        QTest::newRow("JSON number") << "12.5" << 12.5;
+        QTest::newRow("JSON number without exact binary form") << "0.1" << 0.1;
         QTest::newRow("letters") << R"("abc")" << 0.0;
         QTest::newRow("trailing letters") << R"("12.5%")" << 0.0;
         QTest::newRow("not a number text") << R"("nan")" << 0.0;
@@ -182,7 +267,8 @@ private slots:
         QTest::newRow("one") << R"("1")" << 1;
         QTest::newRow("negative") << R"("-4")" << -4;
         QTest::newRow("fraction text") << R"("1.0")" << 0;
-        QTest::newRow("JSON number") << "1" << 0;
+        QTest::newRow("JSON number") << "1" << 1;
+        QTest::newRow("JSON fraction") << "1.5" << 0;
         QTest::newRow("letters") << R"("yes")" << 0;
         QTest::newRow("beyond int") << R"("99999999999")" << 0;
         QTest::newRow("empty") << R"("")" << 0;
@@ -238,7 +324,9 @@ private slots:
         QTest::newRow("not an object keeps the basic code") << "42" << "000001" << "" << 0.0;
         QTest::newRow("with a code") << R"({"stock_code":"000002","limit_up_price":"12.10","open_price":"11.02"})"
                                       << "000002" << "12.10" << 11.02;
-        QTest::newRow("code as a number keeps the basic code") << R"({"stock_code":2})" << "000001" << "" << 0.0;
+        QTest::newRow("figures as numbers") << R"({"stock_code":600519,"limit_up_price":12.1,"open_price":11.02})"
+                                            << "600519" << "12.1" << 11.02;
+        QTest::newRow("code as a bool keeps the basic code") << R"({"stock_code":true})" << "000001" << "" << 0.0;
     }
     void openingData()
     {
@@ -347,22 +435,22 @@ private slots:
         QTest::addColumn<int>("bound");
         const int shortText = kMaxShortTextLength;
         const int longText = kMaxLongTextLength;
-        QTest::newRow("name") << "stock_name" << "stock_name" << shortText;
-        QTest::newRow("region") << "region" << "region" << shortText;
-        QTest::newRow("industry") << "industry" << "industry" << shortText;
-        QTest::newRow("business") << "business" << "business" << longText;
-        QTest::newRow("description") << "description" << "description" << longText;
-        QTest::newRow("quarter") << "report_quarter" << "report_quarter" << shortText;
-        QTest::newRow("market cap") << "market_cap" << "market_cap" << shortText;
-        QTest::newRow("trend") << "price_trend" << "price_trend" << shortText;
-        QTest::newRow("rsi") << "rsi" << "rsi" << shortText;
+        QTest::newRow("name") << "basic stock_name" << "stock_name" << shortText;
+        QTest::newRow("region") << "basic region" << "region" << shortText;
+        QTest::newRow("industry") << "basic industry" << "industry" << shortText;
+        QTest::newRow("business") << "basic business" << "business" << longText;
+        QTest::newRow("description") << "basic description" << "description" << longText;
+        QTest::newRow("quarter") << "basic report_quarter" << "report_quarter" << shortText;
+        QTest::newRow("market cap") << "basic market_cap" << "market_cap" << shortText;
+        QTest::newRow("trend") << "limit stats price_trend" << "price_trend" << shortText;
+        QTest::newRow("rsi") << "limit stats rsi" << "rsi" << shortText;
         QTest::newRow("sector name") << "theme sector_name" << "sector_name" << shortText;
         QTest::newRow("sector description") << "theme desc" << "desc" << longText;
         QTest::newRow("theme stock name") << "theme stock_name" << "stock_name" << shortText;
         QTest::newRow("note title") << "note title" << "title" << kMaxNoteTitleLength;
         QTest::newRow("note content") << "note content" << "content" << kMaxNoteContentLength;
         QTest::newRow("limit-up detail name") << "detail stock_name" << "stock_name" << shortText;
-        QTest::newRow("top board name") << "board stock_name" << "stock_name" << shortText;
+        QTest::newRow("top board name") << "top board stock_name" << "stock_name" << shortText;
         QTest::newRow("software description") << "software description" << "description" << longText;
     }
     void longTextsAreCut()
@@ -370,7 +458,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, key);
         QFETCH(int, bound);
-        const FieldOf read = fieldOf(field);
+        const FieldOf read = everyTextField().value(field);
         QVERIFY(read);
         const QString text = QString(bound + 1000, QChar(0x6da8));
         const QString got = read(ParsedJson(QJsonObject{{key, text}}));

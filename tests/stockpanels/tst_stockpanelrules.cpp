@@ -455,7 +455,12 @@ private slots:
             << "<span style='color: #ff4757; font-weight: bold;'>跌破支撑</span> "
                "<span style='color: #26de81; font-weight: bold;'>死叉</span> "
                "<span style='color: #ffd700; font-weight: bold;'>缩量</span>";
-        QTest::newRow("a number is skipped") << R"([5,"金叉"])" << "<span style='color: #ff4757; font-weight: bold;'>金叉</span>";
+        QTest::newRow("a number shows its digits")
+            << R"([5,"金叉"])"
+            << "<span style='color: #ffd700; font-weight: bold;'>5</span> "
+               "<span style='color: #ff4757; font-weight: bold;'>金叉</span>";
+        QTest::newRow("bool and null are skipped")
+            << R"([true,null,"金叉"])" << "<span style='color: #ff4757; font-weight: bold;'>金叉</span>";
         QTest::newRow("markup shown as text")
             << R"(["<img src=x onerror=y>"])" << "<span style='color: #ffd700; font-weight: bold;'>&lt;img src=x onerror=y&gt;</span>";
         QTest::newRow("object") << R"({"a":"金叉"})" << dashes;

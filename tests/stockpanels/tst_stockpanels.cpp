@@ -41,15 +41,23 @@ struct Answer {
     QString actualDate = QStringLiteral("2026-06-15");
     QString activity = QStringLiteral("88.9");
     QString quarter = QStringLiteral("三季报");
+    QJsonObject basicChanges{};  // keys of "basic_info" sent otherwise
+    QJsonObject statsChanges{};  // keys of "limit_stats" sent otherwise
 };
+
+void change(QJsonObject &part, const QJsonObject &changes)
+{
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        part.insert(it.key(), it.value());
+}
 
 std::string comprehensiveJson(const Answer &a)
 {
-    const QJsonObject basic{{"stock_code", a.code}, {"stock_name", a.name},     {"region", a.region},
+    QJsonObject basic{{"stock_code", a.code}, {"stock_name", a.name},     {"region", a.region},
                             {"industry", "电力"},    {"business", a.business}, {"market_cap", a.marketCap},
                             {"net_profit", "0.36"},  {"report_quarter", a.quarter}, {"float_shares", "18.98"},
                             {"yoy_growth", "35.61"}};
-    const QJsonObject stats{{"stock_code", a.code},          {"first_limit_up", 3},
+    QJsonObject stats{{"stock_code", a.code},          {"first_limit_up", 3},
                             {"first_limit_break", 2},        {"two_consecutive_limit", 2},
                             {"max_consecutive_limit", 4},    {"recent_limit_up_date", a.limitUpDate},
                             {"recent_limit_break_date", ""}, {"consecutive_break_count", 1},
@@ -58,6 +66,8 @@ std::string comprehensiveJson(const Answer &a)
                             {"ma5_consecutive_days", "5"},   {"increase_5d", "15.42"},
                             {"pre_rise", "2.31"},            {"rsi", "68.5"},
                             {"price_trend", a.trend},        {"trend_signals", a.signalList}};
+    change(basic, a.basicChanges);
+    change(stats, a.statsChanges);
     const QJsonObject opening{{"stock_code", a.code},        {"open_price", "3.43"},
                               {"limit_up_price", "3.61"},    {"opening_turnover", "0.52"},
                               {"opening_amount", "3200000"}, {"opening_gain", "4.62"},
@@ -195,6 +205,41 @@ private slots:
         QCOMPARE(shown(label("auctionVolumeRatioValueLabel")), QStringLiteral("6.30 倍"));
         QCOMPARE(shown(label("ma5StatusLabel")), QStringLiteral("开盘连续6天站上五日线"));
         QCOMPARE(child<QProgressBar>("marketActivityProgressBar")->value(), 88);
+    }
+
+    // A figure the service sends as a JSON number instead of a string shows its digits.
+    void figuresSentAsNumbers_data()
+    {
+        QTest::addColumn<QString>("basic");  // changes to "basic_info", JSON
+        QTest::addColumn<QString>("stats");  // changes to "limit_stats", JSON
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("expected"); // the labels' texts joined by a blank
+        const QStringList ma5{"ma5ConsecutiveDaysLabel", "ma5ConsecutiveDaysValueLabel"};
+        QTest::newRow("days below the 5-day line") << "{}" << R"({"ma5_consecutive_days":7,"above_ma5":0})" << ma5
+                                                   << "跌破5日线 7天";
+        QTest::newRow("days above the 5-day line") << "{}" << R"({"ma5_consecutive_days":12,"above_ma5":1})" << ma5
+                                                   << "站上5日线 12天";
+        QTest::newRow("market value") << R"({"market_cap":62.19})" << "{}" << QStringList{"marketCapValueLabel"}
+                                      << "62.19亿";
+        QTest::newRow("region") << R"({"region":44})" << "{}" << QStringList{"regionLabel"} << "44";
+        QTest::newRow("RSI") << "{}" << R"({"rsi":68.5})" << QStringList{"rsiValueLabel"} << "68.5";
+        QTest::newRow("thirty-day gain") << "{}" << R"({"thirty_day_gain":46.27})"
+                                         << QStringList{"thirtyDayGainValueLabel"} << "46.27%";
+    }
+    void figuresSentAsNumbers()
+    {
+        QFETCH(QString, basic);
+        QFETCH(QString, stats);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, expected);
+        Answer a;
+        a.basicChanges = QJsonDocument::fromJson(basic.toUtf8()).object();
+        a.statsChanges = QJsonDocument::fromJson(stats.toUtf8()).object();
+        QVERIFY(show(a));
+        QStringList texts;
+        for (const QString &name : labels)
+            texts << shown(label(qPrintable(name)));
+        QCOMPARE(texts.join(' '), expected);
     }
 
     // Badges and values belong to the stock on screen, never to the one before it.

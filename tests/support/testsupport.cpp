@@ -2,8 +2,32 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTest>
 
 namespace testsupport {
+
+namespace {
+const char *const kWebSchemes[] = {"http", "https"};
+}
+
+NoBrowser::NoBrowser()
+{
+    for (const char *scheme : kWebSchemes)
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_handler, "cannotOpen");
+}
+
+NoBrowser::~NoBrowser()
+{
+    for (const char *scheme : kWebSchemes)
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void NoBrowser::expectAttempt()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method .*cannotOpen")));
+}
 
 ModalAnswerer::ModalAnswerer(QMessageBox::StandardButton button, QObject *parent)
     : QObject(parent)

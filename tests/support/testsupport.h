@@ -34,6 +34,20 @@ T *findChildOutside(const QObject &root, const QString &name, const char *skipCl
     return nullptr;
 }
 
+// A desktop where no browser takes web pages, while it lives: http(s) links go to a handler
+// Qt cannot call, which QDesktopServices::openUrl reports as a page not opened (a handler
+// that is called counts as opened, whatever it does). expectAttempt() before each opening
+// the test causes; the test function fails when that opening never comes.
+class NoBrowser {
+public:
+    NoBrowser();
+    ~NoBrowser();
+    static void expectAttempt();
+
+private:
+    QObject m_handler;
+};
+
 // Records and answers modal widgets (message boxes, dialogs) as they appear.
 class ModalAnswerer : public QObject {
     Q_OBJECT

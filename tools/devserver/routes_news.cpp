@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <map>
@@ -56,8 +57,24 @@ struct QrToken {
     qint64 expiresMs = 0;
 };
 
+// Ids of this run: its start in ms, then the item's number. A restarted service must not
+// hand out ids a client already holds from the run before, or its new items read as known.
+qint64 idBaseOfThisRun()
+{
+    constexpr qint64 kPerMs = 1000000; // room for a million items per millisecond between two starts
+    static std::atomic<qint64> lastBase{0};
+    qint64 last = lastBase.load();
+    qint64 base = 0;
+    // Two services started within one millisecond in one process still get ids of their own.
+    do
+        base = std::max(QDateTime::currentMSecsSinceEpoch() * kPerMs, last + kPerMs);
+    while (!lastBase.compare_exchange_weak(last, base));
+    return base;
+}
+
 struct NewsState {
     std::vector<NewsItem> items; // oldest first
+    qint64 idBase = idBaseOfThisRun();
     int nextSeq = 1;
     std::map<int, std::vector<KeywordRec>> keywords; // by user id
     int nextKeywordId = 1;
@@ -136,7 +153,7 @@ NewsItem makeItem(NewsState &state, qint64 publishMs, const QString &title = QSt
 {
     NewsItem n;
     n.seq = state.nextSeq++;
-    n.id = QString::number(100000 + n.seq);
+    n.id = QString::number(state.idBase + n.seq);
     // A fixed stride through the templates and companies: repeatable, but well mixed.
     const Template &t = templates()[size_t(n.seq * 7) % templates().size()];
     const QString company = companies()[(n.seq * 5) % companies().size()];
