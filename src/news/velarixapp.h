@@ -283,6 +283,8 @@ private:
     quint64 interactivePlatformRequest = 0;
     quint64 selectedNewsRequest = 0;
     quint64 healthRequest = 0;
+    // The status text of the last failure of the live table's requests, until an answer.
+    QString newsFailureText;
 
     // The card each detail browser shows, redrawn when the look changes.
     QHash<QTextBrowser *, QPair<NewsData, QString>> shownCards;
