@@ -310,4 +310,8 @@ private:
     PendingRequest blacklistChangeRequest;
     PendingRequest configRequest;
     PendingRequest *sendingRoad = nullptr; // the road whose request is being sent right now
+    // Comprehensive queries replaced by a newer stock while still out, until the service
+    // answers one: their time-out is still said, or flipping stocks would hide a hung service.
+    QSet<quint64> supersededQueries;
+    void supersedeQuery();
 };
