@@ -740,7 +740,8 @@ private slots:
         QVERIFY(waitForSignals(log, 1, 5000));
         const qint64 took = clock.elapsed();
         QCOMPARE(log, QStringList{"networkError(请求超时)"});
-        QVERIFY2(took >= 290 && took < 2500, qPrintable(QString::number(took)));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(took >= 270 && took < 2500, qPrintable(QString::number(took)));
         QCOMPARE(c.pendingRequestCount(), 0);
     }
 

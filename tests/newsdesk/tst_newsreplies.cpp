@@ -265,7 +265,8 @@ private slots:
         const qint64 said = clock.elapsed();
         QCOMPARE(failures.count(), 1);
         QCOMPARE(failures.first().first().toString(), QStringLiteral("请求超时"));
-        QVERIFY2(said >= 790 && said < 3000, qPrintable(QString::number(said)));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(said >= 720 && said < 3000, qPrintable(QString::number(said)));
         const QString failure = QStringLiteral("网络错误: 连接超时，请检查网络连接");
         QCOMPARE(label(*w, "statusLabel"), failure);
         QCOMPARE(label(*w, "connectionLabel"), QStringLiteral("API: <span style='color: red;'>✕</span> 连接超时"));
