@@ -208,8 +208,16 @@ private:
     bool signedIn() const;
     // The stock page has turned the window into its compact panel.
     bool inCompactMode() const;
-    // The service rejected the session: sign in again once with what is stored, then ask.
+    // The service rejected the session: sign in again with what is stored, at most once per
+    // 30 s; only when the service refuses that sign-in is the user asked.
     void recoverSession();
+    void reSignIn();
+    // How long until the next automatic sign-in may go out (0: now), on the program's clock.
+    qint64 reSignInWaitMs() const;
+    QString reSignInTimeText() const;
+    // Polling stays stopped until then; text says so.
+    void holdReSignIn(const QString &text);
+    void onReSignInDue();
     void resumeAfterSignIn();
     void showLoginMethodDialog();
     void showEnhancedLoginDialog(int tab);
@@ -289,14 +297,17 @@ private:
     // The card each detail browser shows, redrawn when the look changes.
     QHash<QTextBrowser *, QPair<NewsData, QString>> shownCards;
 
-    // A rejected session: the window signs in again by itself once; until a sign-in
-    // succeeds, refresh and the user menu lead to the sign-in.
+    // A rejected session: the window signs in again by itself; until a sign-in succeeds,
+    // refresh and the user menu lead to the sign-in.
     bool sessionRejected = false;
-    bool reSignInTried = false;
     bool reSigningIn = false;
+    bool reSignedInOnce = false;
+    qint64 lastReSignInMs = 0; // when the last automatic sign-in went out
+    QTimer *reSignInTimer = nullptr;
 
     bool userKnown = false;
     bool authFailureSeen = false;
     qint64 firstAuthFailureMs = 0;
-    bool authFailureGuard = false;
+    bool authFailureHandled = false;
+    qint64 lastAuthFailureHandledMs = 0;
 };

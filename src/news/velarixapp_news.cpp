@@ -187,8 +187,6 @@ void VelarixApp::showLoaded(const QString &text)
     ui->statusLabel->setText(text);
     ui->connectionLabel->setText(kGreenDot);
     newsFailureText.clear();
-    // The session works again: a later rejection may sign in by itself once more.
-    reSignInTried = false;
 }
 
 void VelarixApp::onNewsReceived(const QList<NewsData> &newsList, int totalCount)
