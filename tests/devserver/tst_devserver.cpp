@@ -76,6 +76,20 @@ private slots:
         QCOMPARE(QString::fromStdString(last->queryValue("x")), QString::fromUtf8("中"));
     }
 
+    // A port already in use is not shared: a second stand-in there would take some of the
+    // connections, and the sessions the first one issued would be unknown to it.
+    void aTakenPortIsNotShared()
+    {
+        DevServer first;
+        QVERIFY(first.start());
+        DevServer second;
+        QVERIFY(!second.start(first.port()));
+        // Every request reaches the first one.
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(get(QString::fromStdString(first.baseUrl()) + "newsapi/health").status, 200);
+        QCOMPARE(first.requestsTo("/newsapi/health").size(), size_t(5));
+    }
+
     void scriptedRepliesComeInOrderThenTheRouteAnswers()
     {
         DevServer server;

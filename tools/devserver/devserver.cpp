@@ -90,6 +90,12 @@ QDateTime serviceNow() { return serviceTime(QDateTime::currentMSecsSinceEpoch())
 DevServer::DevServer()
     : m_http(std::make_unique<httplib::Server>())
 {
+    // httplib's default shares the port (SO_REUSEPORT): a second stand-in on a taken port would
+    // start and take a share of the connections, whose sessions the first one does not know.
+    m_http->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
+    });
     m_demo = addUser("demo", "demo@example.com", "demo1234");
     m_demo.apiKey = "vk_demo_0123456789abcdef0123456789abcdef";
     updateUser(m_demo);
