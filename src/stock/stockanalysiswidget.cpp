@@ -396,7 +396,9 @@ void StockAnalysisWidget::onStockCodeChanged()
     currentStockCode = code;
     currentStockName.clear();
     forgetBlacklistState();
-    ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code));
+    // A service that let the last query time out is still said when the stock changes again.
+    ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code)
+                             + (lastQueryTimedOut ? QStringLiteral("（上次查询超时）") : QString()));
 
     cachedLimitUpDetail = LimitUpDetailInfo();
     limitUpTradeDate.clear();
@@ -486,8 +488,10 @@ StockAnalysisWidget::PendingRequest *StockAnalysisWidget::failedRoad(const QStri
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
-    if (isFromClient())
+    if (isFromClient()) {
         supersededQueries.clear(); // the service answers
+        lastQueryTimedOut = false;
+    }
     if (!isReplyOf(comprehensiveRequest))
         return; // a superseded query
     const bool fromClient = isFromClient();
@@ -524,14 +528,19 @@ void StockAnalysisWidget::onQueryError(const QString &error, const QString &requ
     const bool timedOut = error == QStringLiteral("请求超时");
     if (isFromClient() && supersededQueries.remove(stockApiClient->requestId())) {
         // Not about the stock on screen, but about a service that did not answer.
-        if (timedOut)
+        if (timedOut) {
+            lastQueryTimedOut = true;
             ui->statusLabel->setText(stockrules::queryErrorOutcome(error, QString(), currentStockCode).status);
+        }
         return;
     }
     // A failure of a superseded request, or of one the page did not make, says nothing here.
     PendingRequest *road = failedRoad(requestType);
-    if (road == &comprehensiveRequest && !timedOut)
-        supersededQueries.clear(); // what it says is newer than an older time-out
+    if (road == &comprehensiveRequest) {
+        lastQueryTimedOut = timedOut;
+        if (!timedOut)
+            supersededQueries.clear(); // what it says is newer than an older time-out
+    }
     // The configuration load reports to its own wait; one that ended has nothing to say.
     if (!road || road == &configRequest)
         return;

@@ -313,5 +313,6 @@ private:
     // Comprehensive queries replaced by a newer stock while still out, until the service
     // answers one: their time-out is still said, or flipping stocks would hide a hung service.
     QSet<quint64> supersededQueries;
+    bool lastQueryTimedOut = false; // no answer since a comprehensive query timed out
     void supersedeQuery();
 };

@@ -230,8 +230,9 @@ private slots:
     }
 
     // The stock changes again while the query of the one before still waits on a service that
-    // never answers: that query's time-out is said unless an answer has come since, so a
-    // trader flipping stocks faster than the time-out is told the service does not answer.
+    // never answers: that query's time-out is said unless an answer has come since, and the
+    // next change says it too, so a trader flipping stocks faster than the time-out is told
+    // the service does not answer.
     void timeOutOfAnEarlierCodeIsSaid_data()
     {
         QTest::addColumn<int>("laterDelayMs");
@@ -272,8 +273,13 @@ private slots:
         QCOMPARE(statusAtFailure, said ? QStringLiteral("查询失败: 请求超时") : QStringLiteral("已更新 000858 综合信息"));
         // The panels are not the failed stock's to empty.
         QCOMPARE(shownName(*page), said ? QStringLiteral("贵州茅台 600519") : QStringLiteral("五粮液 000858"));
-        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 000858 综合信息"); }, 3000));
-        QCOMPARE(shownName(*page), QStringLiteral("五粮液 000858"));
+        // Flipping on while no answer has come keeps saying it.
+        fakes->showTdx("601127");
+        page->onStockCodeChanged();
+        QCOMPARE(status(*page), QStringLiteral("检测到股票代码变化: 000858 -> 601127")
+                                    + (said ? QStringLiteral("（上次查询超时）") : QString()));
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 601127 综合信息"); }, 3000));
+        QVERIFY(shownName(*page).endsWith(QStringLiteral("601127")));
     }
 
     void answerIsTakenForTheCodeAsked_data()
