@@ -255,8 +255,7 @@ void VelarixApp::setupConnections()
         // A refusal ends the road it answers (a catch-up among them) whatever the window
         // then makes of it; a rejected session is the window's concern whoever asked.
         connect(apiClient, &ApiClient::authenticationFailed, this, [this](const QString &reason) {
-            const quint64 id = apiClient->requestId();
-            const bool live = id != 0 && (id == pollRequest || id == fullLoadRequest || id == catchUpRequest);
+            const bool live = isLiveTableRequest(apiClient->requestId());
             for (quint64 *request : ownRequests())
                 takeReply(*request);
             if (catchingUp && catchUpRequest == 0)

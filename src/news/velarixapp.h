@@ -201,6 +201,8 @@ private:
     void routeFailure(const QString &message, bool network);
     // Whether the reply being reported answers request; it then no longer waits.
     bool takeReply(quint64 &request);
+    // The full load, the poll or a catch-up page: the requests of the live table.
+    bool isLiveTableRequest(quint64 id) const;
     QList<quint64 *> ownRequests();
 
     void startLoginFlow();

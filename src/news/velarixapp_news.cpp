@@ -133,6 +133,11 @@ QList<quint64 *> VelarixApp::ownRequests()
             &selectedNewsRequest, &healthRequest};
 }
 
+bool VelarixApp::isLiveTableRequest(quint64 id) const
+{
+    return id != 0 && (id == pollRequest || id == fullLoadRequest || id == catchUpRequest);
+}
+
 bool VelarixApp::takeReply(quint64 &request)
 {
     const quint64 id = apiClient->requestId();
@@ -159,7 +164,7 @@ void VelarixApp::routeNewerNews(const QList<NewsData> &newsList)
 void VelarixApp::routeFailure(const QString &message, bool network)
 {
     const quint64 id = apiClient->requestId();
-    const bool newsRoad = id != 0 && (id == pollRequest || id == fullLoadRequest || id == catchUpRequest);
+    const bool newsRoad = isLiveTableRequest(id);
     if (id != 0) {
         bool own = false;
         for (quint64 *request : ownRequests())
