@@ -319,6 +319,34 @@ private slots:
         QVERIFY(dialogsSeen.isEmpty());
     }
 
+    // Signed in by the stored session token alone, signing in again can only validate that
+    // token; the service refusing it ends the attempt and asks the user, instead of leaving
+    // the window signing in for ever.
+    void refusedTokenValidationAsks()
+    {
+        ConfigManager *c = ConfigManager::instance();
+        c->setLoginMethod(0);
+        const std::string token = server.issueToken(server.demoUser().id);
+        c->setSessionToken(s(token));
+        c->sync();
+        VelarixApp w;
+        auto *client = w.findChild<ApiClient *>();
+        QVERIFY(waitFor([&] { return !client->sessionToken().isEmpty(); }, 3000));
+        w.findChild<QPushButton *>("refreshButton")->click();
+        QVERIFY(waitFor([&] { return newsTable(w)->rowCount() == 200; }, 3000));
+        QDateTime now = QDateTime::currentDateTime();
+        Clock::setSource([&now] { return now; });
+        // The validation at start rotated the token: the one in use is the one to withdraw.
+        server.revokeToken(client->sessionToken().toStdString());
+        server.clearRequests();
+
+        CHECKED(rejectTwice(w, now));
+        QVERIFY(waitFor([&] { return dialogsSeen.contains(QStringLiteral("EnhancedLoginDialog")); }, 3000));
+        QCOMPARE(server.requestsTo("/auth/session/validate").size(), size_t(1));
+        QCOMPARE(label(w, "statusLabel")->text(), QStringLiteral("认证失败，请重新登录"));
+        QVERIFY(!w.findChild<QTimer *>("refreshTimer")->isActive());
+    }
+
     // When signing in again fails too, the sign-in dialog opens; until a sign-in works the
     // refresh button and the user menu lead to it, and nothing polls.
     void failedReSignInLeadsToTheDialog()
