@@ -74,6 +74,11 @@ void AuthManager::setRequestTimeoutMs(int ms)
     timeoutOverrideMs = qMax(0, ms);
 }
 
+bool AuthManager::lastFailureRefused() const
+{
+    return refused;
+}
+
 int AuthManager::requestTimeoutMs() const
 {
     if (timeoutOverrideMs > 0)
@@ -154,6 +159,7 @@ bool AuthManager::send(QNetworkReply *reply, void (AuthManager::*slot)(),
                        void (AuthManager::*failed)(bool, const QString &))
 {
     if (!reply) {
+        refused = false;
         (this->*failed)(false, QString::fromUtf8(kNoRequest));
         return false;
     }
@@ -290,6 +296,7 @@ void AuthManager::onNetworkError(QNetworkReply::NetworkError error)
         return; // the reply slot reports these with the server's text
     const QString text = failureText(reply);
     lastError = text;
+    refused = false;
     reply->setProperty("errorProcessed", true);
     const QString endpoint = reply->property("endpoint").toString();
     if (endpoint.contains(QLatin1String("login")) || endpoint.contains(QLatin1String("verify_apikey"))) {
@@ -319,9 +326,13 @@ bool AuthManager::readReply(QJsonObject *root, const std::function<void(const QS
         // Only HTTP 400 to 499 get here: the error handler reported everything else.
         const QString text = failureText(reply);
         reply->setProperty("errorProcessed", true);
+        const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // "Too slow" and "too often" say nothing about the credentials.
+        refused = httpStatus != 408 && httpStatus != 429;
         fail(text);
         return false;
     }
+    refused = true; // whatever fails from here on, the service has said so
     *root = parseObject(reply->readAll());
     return true;
 }

@@ -83,6 +83,10 @@ public:
     // Request time-out in ms; 0 (the default) takes "API/Timeout" at each request.
     void setRequestTimeoutMs(int ms);
     int requestTimeoutMs() const;
+    // Whether the last failure of a request was the service's own refusal (an answer saying no,
+    // or HTTP 4xx but 408 and 429), not a service out of reach (no connection, no answer in
+    // time, a server error, no request made).
+    bool lastFailureRefused() const;
     // The pause between automatic sign-in attempts; blocks the thread unless replaced.
     void setPauseFunction(std::function<void(int ms)> pause);
 
@@ -152,6 +156,7 @@ private:
     // The e-mail of the last registration sent, for a reply that does not repeat it.
     QString pendingRegistrationEmail;
     QString lastError;
+    bool refused = false; // of the last failure: see lastFailureRefused
 
     // What the settings hold as far as this client knows: a save writes only what differs.
     AuthConfig storedConfig;

@@ -100,6 +100,10 @@ VelarixApp::VelarixApp(QWidget *parent)
     speechTimer->setObjectName(QStringLiteral("speechTimer"));
     volumeHideTimer->setObjectName(QStringLiteral("volumeHideTimer"));
     refreshTimer->setSingleShot(false);
+    reSignInTimer = new QTimer(this);
+    reSignInTimer->setObjectName(QStringLiteral("reSignInTimer"));
+    reSignInTimer->setSingleShot(true);
+    connect(reSignInTimer, &QTimer::timeout, this, &VelarixApp::onReSignInDue);
     speechTimer->setSingleShot(false);
     speechTimer->setInterval(2000);
 
@@ -250,11 +254,18 @@ void VelarixApp::setupConnections()
         // A refusal ends the road it answers (a catch-up among them) whatever the window
         // then makes of it; a rejected session is the window's concern whoever asked.
         connect(apiClient, &ApiClient::authenticationFailed, this, [this](const QString &reason) {
+            const bool live = isLiveTableRequest(apiClient->requestId());
             for (quint64 *request : ownRequests())
                 takeReply(*request);
             if (catchingUp && catchUpRequest == 0)
                 dropCatchUp();
             onAuthenticationFailed(reason);
+            // Held back (early in the run, or right after another): the request it answered
+            // has ended all the same, and says so; polling goes on.
+            if (live && !sessionRejected && ui) {
+                reportFailure(QStringLiteral("认证失败"), QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+                ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+            }
         });
         connect(apiClient, &ApiClient::authenticationRequired, this, &VelarixApp::onAuthenticationRequired);
         connect(apiClient, &ApiClient::devicesReceived, this, &VelarixApp::onDevicesReceived);

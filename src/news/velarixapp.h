@@ -204,6 +204,8 @@ private:
     void routeFailure(const QString &message, bool network);
     // Whether the reply being reported answers request; it then no longer waits.
     bool takeReply(quint64 &request);
+    // The full load, the poll or a catch-up page: the requests of the live table.
+    bool isLiveTableRequest(quint64 id) const;
     QList<quint64 *> ownRequests();
 
     void startLoginFlow();
@@ -211,8 +213,16 @@ private:
     bool signedIn() const;
     // The stock page has turned the window into its compact panel.
     bool inCompactMode() const;
-    // The service rejected the session: sign in again once with what is stored, then ask.
+    // The service rejected the session: sign in again with what is stored, at most once per
+    // 30 s; only when the service refuses that sign-in is the user asked.
     void recoverSession();
+    void reSignIn();
+    // How long until the next automatic sign-in may go out (0: now), on the program's clock.
+    qint64 reSignInWaitMs() const;
+    QString reSignInTimeText() const;
+    // Polling stays stopped until then; text says so.
+    void holdReSignIn(const QString &text);
+    void onReSignInDue();
     void resumeAfterSignIn();
     void showLoginMethodDialog();
     void showEnhancedLoginDialog(int tab);
@@ -296,18 +306,23 @@ private:
     quint64 interactivePlatformRequest = 0;
     quint64 selectedNewsRequest = 0;
     quint64 healthRequest = 0;
+    // The status text of the last failure of the live table's requests, until an answer.
+    QString newsFailureText;
 
     // The card each detail browser shows, redrawn when the look changes.
     QHash<QTextBrowser *, QPair<NewsData, QString>> shownCards;
 
-    // A rejected session: the window signs in again by itself once; until a sign-in
-    // succeeds, refresh and the user menu lead to the sign-in.
+    // A rejected session: the window signs in again by itself; until a sign-in succeeds,
+    // refresh and the user menu lead to the sign-in.
     bool sessionRejected = false;
-    bool reSignInTried = false;
     bool reSigningIn = false;
+    bool reSignedInOnce = false;
+    qint64 lastReSignInMs = 0; // when the last automatic sign-in went out
+    QTimer *reSignInTimer = nullptr;
 
     bool userKnown = false;
     bool authFailureSeen = false;
     qint64 firstAuthFailureMs = 0;
-    bool authFailureGuard = false;
+    bool authFailureHandled = false;
+    qint64 lastAuthFailureHandledMs = 0;
 };

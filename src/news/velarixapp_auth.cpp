@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kAuthFailureGraceMs = 10000;
 constexpr int kAuthFailureGuardMs = 5000;
+// However often the service rejects the session, the window signs in again by itself at most
+// this often; in between it says when it will.
+constexpr qint64 kReSignInIntervalMs = 30000;
 int healthCheckDelayMs = 2000;
 int firstLoadDelayMs = 3000;
 
@@ -54,8 +57,15 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
 {
     const bool recovering = reSigningIn;
     reSigningIn = false;
+    if (!success && recovering && authManager && !authManager->lastFailureRefused()) {
+        // The service was out of reach, it did not refuse: try again later, without asking.
+        loginPending = false;
+        holdReSignIn(QStringLiteral("重新登录失败（%1），将于 %2 再试")
+                         .arg(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')), reSignInTimeText()));
+        return;
+    }
     if (!success && recovering) {
-        // The stored credentials no longer sign in: ask the user.
+        // The service refuses the stored credentials: ask the user.
         loginPending = false;
         if (ui) {
             ui->statusLabel->setText(QStringLiteral("认证失败，请重新登录"));
@@ -84,6 +94,7 @@ void VelarixApp::onLoginFinished(bool success, const QString &message)
 
     loginPending = false;
     sessionRejected = false;
+    reSignInTimer->stop();
     updateUserStatusDisplay();
     if (authManager && authManager->isAuthenticated()) {
         const UserInfo user = authManager->getCurrentUser();
@@ -135,11 +146,56 @@ void VelarixApp::recoverSession()
     pollRequest = 0;
     fullLoadRequest = 0;
     updateUserStatusDisplay();
-    if (reSignInTried) {
-        startLoginFlow();
+    if (reSignInWaitMs() > 0) {
+        holdReSignIn(QStringLiteral("认证失败，将于 %1 自动重新登录").arg(reSignInTimeText()));
         return;
     }
-    reSignInTried = true;
+    reSignIn();
+}
+
+qint64 VelarixApp::reSignInWaitMs() const
+{
+    if (!reSignedInOnce)
+        return 0;
+    const qint64 since = Clock::currentMSecsSinceEpoch() - lastReSignInMs;
+    // A clock set back counts as the bound passed.
+    return since >= 0 && since < kReSignInIntervalMs ? kReSignInIntervalMs - since : 0;
+}
+
+QString VelarixApp::reSignInTimeText() const
+{
+    return Clock::now().addMSecs(reSignInWaitMs()).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void VelarixApp::holdReSignIn(const QString &text)
+{
+    const qint64 wait = reSignInWaitMs();
+    if (ui) {
+        ui->progressBar->hide();
+        ui->statusLabel->setText(text);
+        ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+        ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+    }
+    reSignInTimer->start(int(wait));
+}
+
+void VelarixApp::onReSignInDue()
+{
+    // A sign-in (the user's, in the dialog) may have come meanwhile.
+    if (!authManager || !sessionRejected || reSigningIn)
+        return;
+    const qint64 wait = reSignInWaitMs();
+    if (wait > 0) {
+        reSignInTimer->start(int(wait));
+        return;
+    }
+    reSignIn();
+}
+
+void VelarixApp::reSignIn()
+{
+    reSignedInOnce = true;
+    lastReSignInMs = Clock::currentMSecsSinceEpoch();
     reSigningIn = true;
     if (ui) {
         ui->statusLabel->setText(QStringLiteral("会话已失效，正在重新登录..."));
@@ -283,13 +339,13 @@ void VelarixApp::onAuthenticationFailed(const QString &reason)
         authFailureSeen = true;
         firstAuthFailureMs = now;
     }
-    if (now - firstAuthFailureMs < kAuthFailureGraceMs || authFailureGuard)
+    if (now - firstAuthFailureMs < kAuthFailureGraceMs)
         return;
-    authFailureGuard = true;
-    QTimer::singleShot(kAuthFailureGuardMs, [self = QPointer<VelarixApp>(this)] {
-        if (self)
-            self->authFailureGuard = false;
-    });
+    const qint64 sinceHandled = now - lastAuthFailureHandledMs;
+    if (authFailureHandled && sinceHandled >= 0 && sinceHandled < kAuthFailureGuardMs)
+        return;
+    authFailureHandled = true;
+    lastAuthFailureHandledMs = now;
     refreshTimer->stop();
     if (ui) {
         ui->statusLabel->setText(QStringLiteral("认证失败"));
@@ -379,6 +435,11 @@ void VelarixApp::tellSettingsProblem(const QString &text)
 
 void VelarixApp::onSessionExpired()
 {
+    // The stored session token was what signed in again, and it did not work either.
+    if (reSigningIn) {
+        onLoginFinished(false, QStringLiteral("会话已过期"));
+        return;
+    }
     // At start a stored session the server refuses is a failed automatic sign-in: without
     // the sign-in dialog the program would stay invisible.
     if (loginPending) {

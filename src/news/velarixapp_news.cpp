@@ -94,6 +94,14 @@ void VelarixApp::onRefreshTimer()
         return;
     if (catchingUp)
         return; // the catch-up's own requests are closing the gap; a failure ends it
+    // One request at a time: a tick while the last one is out sends nothing. That one ends
+    // by its answer or by its own time-out, which is then said.
+    if (pollRequest != 0 || fullLoadRequest != 0)
+        return;
+    // A failure stays said while the tick asks again, until an answer comes.
+    const QString failure = ui && !newsFailureText.isEmpty() && ui->statusLabel->text() == newsFailureText
+                                ? newsFailureText
+                                : QString();
     if (initialLoaded && !lastNewsId.isEmpty()) {
         if (!ui)
             return;
@@ -104,14 +112,15 @@ void VelarixApp::onRefreshTimer()
         ui->statusLabel->setText(QStringLiteral("正在检查新数据..."));
         ui->progressBar->show();
         requestNewerNews();
-        return;
+    } else {
+        loadNews();
     }
-    loadNews();
+    if (!failure.isEmpty() && (pollRequest != 0 || fullLoadRequest != 0))
+        ui->statusLabel->setText(failure);
 }
 
 void VelarixApp::requestNewerNews()
 {
-    // An earlier poll still out asked for the same range: its answer is dropped.
     if (lastNewsTime.isValid())
         pollRequest = apiClient->getNewsAfterTime(lastNewsTime, kPollLimit);
     else
@@ -122,6 +131,11 @@ QList<quint64 *> VelarixApp::ownRequests()
 {
     return {&fullLoadRequest,  &pollRequest, &catchUpRequest, &searchRequest, &interactivePlatformRequest,
             &selectedNewsRequest, &healthRequest};
+}
+
+bool VelarixApp::isLiveTableRequest(quint64 id) const
+{
+    return id != 0 && (id == pollRequest || id == fullLoadRequest || id == catchUpRequest);
 }
 
 bool VelarixApp::takeReply(quint64 &request)
@@ -150,6 +164,7 @@ void VelarixApp::routeNewerNews(const QList<NewsData> &newsList)
 void VelarixApp::routeFailure(const QString &message, bool network)
 {
     const quint64 id = apiClient->requestId();
+    const bool newsRoad = isLiveTableRequest(id);
     if (id != 0) {
         bool own = false;
         for (quint64 *request : ownRequests())
@@ -165,6 +180,8 @@ void VelarixApp::routeFailure(const QString &message, bool network)
         onNetworkError(message);
     else
         onApiError(message);
+    if (newsRoad && ui)
+        newsFailureText = ui->statusLabel->text();
 }
 
 void VelarixApp::showLoaded(const QString &text)
@@ -174,8 +191,7 @@ void VelarixApp::showLoaded(const QString &text)
     ui->statusLabel->setStyleSheet(QString());
     ui->statusLabel->setText(text);
     ui->connectionLabel->setText(kGreenDot);
-    // The session works again: a later rejection may sign in by itself once more.
-    reSignInTried = false;
+    newsFailureText.clear();
 }
 
 void VelarixApp::onNewsReceived(const QList<NewsData> &newsList, int totalCount)

@@ -396,7 +396,9 @@ void StockAnalysisWidget::onStockCodeChanged()
     currentStockCode = code;
     currentStockName.clear();
     forgetBlacklistState();
-    ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code));
+    // A service that let the last query time out is still said when the stock changes again.
+    ui->statusLabel->setText(QStringLiteral("检测到股票代码变化: %1 -> %2").arg(previous, code)
+                             + (lastQueryTimedOut ? QStringLiteral("（上次查询超时）") : QString()));
 
     cachedLimitUpDetail = LimitUpDetailInfo();
     limitUpTradeDate.clear();
@@ -409,6 +411,7 @@ void StockAnalysisWidget::onStockCodeChanged()
         queryComprehensiveInfo(code);
     } else {
         // No query for this one: an earlier stock's answer or failure has nothing to say.
+        supersedeQuery();
         comprehensiveRequest = PendingRequest();
         resetDisplay();
         currentStockName = code;
@@ -421,7 +424,14 @@ void StockAnalysisWidget::queryComprehensiveInfo(const QString &code)
 {
     requestedCode = code;
     latestQueryAnswered = false;
+    supersedeQuery();
     ask(comprehensiveRequest, code, [this, code] { return stockApiClient->getComprehensiveInfo(code, QString()); });
+}
+
+void StockAnalysisWidget::supersedeQuery()
+{
+    if (comprehensiveRequest.id != 0)
+        supersededQueries.insert(comprehensiveRequest.id);
 }
 
 // Requests by road.
@@ -478,6 +488,10 @@ StockAnalysisWidget::PendingRequest *StockAnalysisWidget::failedRoad(const QStri
 
 void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo info)
 {
+    if (isFromClient()) {
+        supersededQueries.clear(); // the service answers
+        lastQueryTimedOut = false;
+    }
     if (!isReplyOf(comprehensiveRequest))
         return; // a superseded query
     const bool fromClient = isFromClient();
@@ -511,8 +525,22 @@ void StockAnalysisWidget::onComprehensiveInfoReceived(ComprehensiveStockInfo inf
 
 void StockAnalysisWidget::onQueryError(const QString &error, const QString &requestType)
 {
+    const bool timedOut = error == QStringLiteral("请求超时");
+    if (isFromClient() && supersededQueries.remove(stockApiClient->requestId())) {
+        // Not about the stock on screen, but about a service that did not answer.
+        if (timedOut) {
+            lastQueryTimedOut = true;
+            ui->statusLabel->setText(stockrules::queryErrorOutcome(error, QString(), currentStockCode).status);
+        }
+        return;
+    }
     // A failure of a superseded request, or of one the page did not make, says nothing here.
     PendingRequest *road = failedRoad(requestType);
+    if (road == &comprehensiveRequest) {
+        lastQueryTimedOut = timedOut;
+        if (!timedOut)
+            supersededQueries.clear(); // what it says is newer than an older time-out
+    }
     // The configuration load reports to its own wait; one that ended has nothing to say.
     if (!road || road == &configRequest)
         return;

@@ -307,4 +307,9 @@ private:
     PendingRequest blacklistChangeRequest;
     PendingRequest configRequest;
     PendingRequest *sendingRoad = nullptr; // the road whose request is being sent right now
+    // Comprehensive queries replaced by a newer stock while still out, until the service
+    // answers one: their time-out is still said, or flipping stocks would hide a hung service.
+    QSet<quint64> supersededQueries;
+    bool lastQueryTimedOut = false; // no answer since a comprehensive query timed out
+    void supersedeQuery();
 };

@@ -155,6 +155,23 @@ private:
 
     QString demoToken() { return QString::fromStdString(server->issueToken(server->demoUser().id)); }
 
+    // The reply for an HTTP status, or for what the outcome tables write as a negative one:
+    // -1 a closed port, -2 no answer, -3 and -4 a body over the bound, with and without its length.
+    ScriptedReply scriptedReply(int status, const QString &reply)
+    {
+        if (status == -1)
+            cm()->setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(freeClosedPort()));
+        ScriptedReply scripted;
+        scripted.status = status < 0 ? 200 : status;
+        scripted.body = reply.toStdString();
+        scripted.noAnswer = status == -2;
+        if (status == -3 || status == -4) {
+            scripted.body = "{\"success\":true,\"message\":\"" + std::string(100 * 1024, 'x') + "\"}";
+            scripted.chunked = status == -4;
+        }
+        return scripted;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -348,17 +365,7 @@ private slots:
             {"resetPassword", "/auth/reset_password"},
             {"validateSession", "/auth/session/validate"},
         };
-        if (status == -1)
-            cm()->setServerUrl(QStringLiteral("http://127.0.0.1:%1").arg(freeClosedPort()));
-        ScriptedReply scripted;
-        scripted.status = status < 0 ? 200 : status;
-        scripted.body = reply.toStdString();
-        scripted.noAnswer = status == -2;
-        if (status == -3 || status == -4) {
-            scripted.body = "{\"success\":true,\"message\":\"" + std::string(100 * 1024, 'x') + "\"}";
-            scripted.chunked = status == -4;
-        }
-        server->scriptReply("POST", paths.value(operation), scripted);
+        server->scriptReply("POST", paths.value(operation), scriptedReply(status, reply));
         storeCredentials(0, QString(), QString(), QString(), QStringLiteral("st_stored"));
 
         auto am = makeManager(300);
@@ -367,6 +374,37 @@ private slots:
         QVERIFY(sent);
         const QStringList got = log.settle();
         QVERIFY2(linesMatch(got, expected), qPrintable(got.join(" | ") + "  expected  " + expected.join(" | ")));
+    }
+
+    // A failed sign-in tells the service's refusal from a service out of reach: only the first
+    // is a reason to ask the user for other credentials.
+    void refusalOrOutOfReach_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answer saying no") << 200 << R"({"success":false,"error":"密钥无效"})" << true;
+        QTest::newRow("answer without a key") << 200 << R"({"success":true,"api_key":""})" << true;
+        QTest::newRow("401") << 401 << R"({"error":"密钥无效"})" << true;
+        QTest::newRow("403, no body") << 403 << "" << true;
+        QTest::newRow("429") << 429 << R"({"error":"请求过于频繁"})" << false;
+        QTest::newRow("408") << 408 << "" << false;
+        QTest::newRow("500 with a text") << 500 << R"({"error":"服务器维护中"})" << false;
+        QTest::newRow("refused port") << -1 << "" << false;
+        QTest::newRow("no answer") << -2 << "" << false;
+    }
+    void refusalOrOutOfReach()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(bool, refused);
+        server->scriptReply("POST", "/auth/verify_apikey", scriptedReply(status, reply));
+        auto am = makeManager(status == -2 ? 300 : 5000);
+        QSignalSpy finished(am.get(), &AuthManager::loginFinished);
+        QVERIFY(am->verifyApiKey(QStringLiteral("vk_x")));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(am->lastFailureRefused(), refused);
     }
 
     void noRequestPossible_data()

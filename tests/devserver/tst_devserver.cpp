@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QtTest>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -117,6 +118,22 @@ private slots:
         const Reply r = get(QString::fromStdString(server.baseUrl()) + "newsapi/health", 300);
         QCOMPARE(r.error, QNetworkReply::OperationCanceledError);
         // stop() must not wait for the held connection
+    }
+
+    // A trickled body comes whole, a byte per pause: ten bytes 40 ms apart take 360 ms at least.
+    void trickleSendsTheBodyByteByByte()
+    {
+        DevServer server;
+        QVERIFY(server.start());
+        ScriptedReply slow{200, "0123456789"};
+        slow.trickleMs = 40;
+        server.scriptReply("GET", "/newsapi/health", slow);
+        QElapsedTimer clock;
+        clock.start();
+        const Reply r = get(QString::fromStdString(server.baseUrl()) + "newsapi/health");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("0123456789"));
+        QVERIFY2(clock.elapsed() >= 340, qPrintable(QString::number(clock.elapsed())));
     }
 
     void demoTradingVersionsAreListedAndChosen_data()

@@ -3,6 +3,7 @@
 #include "app/configmanager.h"
 #include "loopprobe.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -709,6 +710,39 @@ private slots:
         c.getKeywords();
         waitForSignals(log, 2);
         QCOMPARE(log, (QStringList{"keywordsReceived([1])", "networkError(请求超时)"}));
+    }
+
+    // The time-out runs by the clock from the request on: a reply whose body comes a byte at a
+    // time (4 s in all) ends when the time-out is due, as one that never answers does.
+    void timeoutEndsATricklingReply_data()
+    {
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("headers, then a byte each 100 ms") << true;
+        QTest::newRow("no answer") << false;
+    }
+    void timeoutEndsATricklingReply()
+    {
+        QFETCH(bool, trickle);
+        DevServer slow;
+        QVERIFY(slow.start());
+        ApiClient c;
+        c.setBaseUrl(s(slow.baseUrl()));
+        c.setTimeout(300);
+        ScriptedReply reply{200, std::string(40, ' ') + "{\"data\":{\"news\":[]}}"};
+        reply.trickleMs = trickle ? 100 : 0;
+        reply.noAnswer = !trickle;
+        slow.scriptReply("GET", "/newsapi/news", reply);
+        QStringList log;
+        recordSignals(&c, &log);
+        QElapsedTimer clock;
+        clock.start();
+        c.getNewsAfterId("100250", 50);
+        QVERIFY(waitForSignals(log, 1, 5000));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(log, QStringList{"networkError(请求超时)"});
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(took >= 270 && took < 2500, qPrintable(QString::number(took)));
+        QCOMPARE(c.pendingRequestCount(), 0);
     }
 
     // Two requests in flight: each reply reaches its own signal, in either order.

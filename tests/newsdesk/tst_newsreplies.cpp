@@ -8,7 +8,9 @@
 #include "loopprobe.h"
 #include "windowtest.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -217,6 +219,69 @@ private slots:
         w->onRefreshTimer();
         QVERIFY(waitFor([&] { return label(*w, "statusLabel") == QStringLiteral("没有新数据"); }, 3000));
         QCOMPARE(label(*w, "connectionLabel"), QStringLiteral("API: <span style='color: green;'>●</span>"));
+    }
+
+    // A service that takes the request and never answers, or sends its headers and then a byte
+    // now and then: the ticks while it is out send nothing, it ends by its own time-out and
+    // says so, the next tick asks again (the failure stays said meanwhile), and the first
+    // answer turns the connection green.
+    void hungRequestIsSaidThenAskedAgain_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("poll, no answer") << "poll" << false;
+        QTest::newRow("poll, a byte each 100 ms") << "poll" << true;
+        QTest::newRow("full load, no answer") << "full load" << false;
+    }
+    void hungRequestIsSaidThenAskedAgain()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, trickle);
+        auto w = signedInWindow();
+        QVERIFY(w);
+        auto *client = w->findChild<ApiClient *>();
+        client->setTimeout(800);
+        ScriptedReply hang;
+        hang.noAnswer = !trickle;
+        hang.trickleMs = trickle ? 100 : 0;
+        hang.body = std::string(100, ' ') + newsReply({}).body;
+        server.scriptReply("GET", "/newsapi/news", hang);
+        server.clearRequests();
+        QSignalSpy failures(client, &ApiClient::networkError);
+        QElapsedTimer clock;
+        clock.start();
+        if (road == QLatin1String("poll")) {
+            w->onRefreshTimer();
+            QCOMPARE(label(*w, "statusLabel"), QStringLiteral("正在检查新数据..."));
+        } else {
+            w->onRefreshButtonClicked();
+            QCOMPARE(label(*w, "statusLabel"), QStringLiteral("正在刷新数据..."));
+        }
+        w->onRefreshTimer();
+        w->onRefreshTimer();
+        QCOMPARE(client->pendingRequestCount(), 1);
+
+        QVERIFY(failures.wait(5000));
+        const qint64 said = clock.elapsed();
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("请求超时"));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(said >= 720 && said < 3000, qPrintable(QString::number(said)));
+        const QString failure = QStringLiteral("网络错误: 连接超时，请检查网络连接");
+        QCOMPARE(label(*w, "statusLabel"), failure);
+        QCOMPARE(label(*w, "connectionLabel"), QStringLiteral("API: <span style='color: red;'>✕</span> 连接超时"));
+        QVERIFY(w->findChild<QProgressBar *>("progressBar")->isHidden());
+        QCOMPARE(server.requestsTo("/newsapi/news").size(), size_t(1));
+
+        server.scriptReply("GET", "/newsapi/news", delayed(newsReply({}), 200));
+        w->onRefreshTimer();
+        QCOMPARE(client->pendingRequestCount(), 1);
+        QCOMPARE(label(*w, "statusLabel"), failure);
+        QVERIFY(waitFor([&] { return client->pendingRequestCount() == 0; }, 3000));
+        QCOMPARE(label(*w, "connectionLabel"), QStringLiteral("API: <span style='color: green;'>●</span>"));
+        QCOMPARE(label(*w, "statusLabel"),
+                 road == QLatin1String("poll") ? QStringLiteral("没有新数据") : QStringLiteral("已加载 0 条新闻"));
+        QCOMPARE(server.requestsTo("/newsapi/news").size(), size_t(2));
     }
 
     // A catch-up of 10,000 fresh items (a full poll answer, then 50 pages) into a table that

@@ -12,10 +12,19 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 using testsupport::waitFor;
 using namespace windowtest;
+
+// A helper's failed check ends the test function that called it.
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
 
 namespace {
 
@@ -59,6 +68,40 @@ class TestSignInRecovery : public QObject {
         now = now.addSecs(12);
         w.onRefreshTimer();
         QVERIFY(refused.wait(3000));
+    }
+
+    // One poll, answered with a rejection.
+    void rejectedPoll(VelarixApp &w, QSignalSpy &refused)
+    {
+        const int before = refused.count();
+        w.onRefreshTimer();
+        QVERIFY(waitFor([&] { return refused.count() > before; }, 3000));
+    }
+
+    size_t reSignIns() const { return server.requestsTo("/auth/verify_apikey").size(); }
+
+    static ScriptedReply rejection()
+    {
+        return {401, "{\"error\":\"会话已失效\"}"};
+    }
+
+    // The automatic sign-in waits out its bound: the timer is set for the rest of it, firing
+    // early signs nothing in, and once the clock has reached it the sign-in goes out.
+    void waitOutTheBound(VelarixApp &w, QDateTime &now, const QDateTime &due)
+    {
+        auto *timer = w.findChild<QTimer *>("reSignInTimer");
+        QVERIFY(timer->isActive());
+        const qint64 rest = now.msecsTo(due);
+        QVERIFY2(qAbs(timer->remainingTime() - rest) < 2000, qPrintable(QString::number(timer->remainingTime())));
+        const size_t before = reSignIns();
+        now = due.addSecs(-5);
+        timer->start(0);
+        QVERIFY(waitFor([&] { return timer->isActive() && timer->remainingTime() > 1000; }, 2000));
+        QTest::qWait(50);
+        QCOMPARE(reSignIns(), before);
+        now = due;
+        timer->start(0);
+        QVERIFY(waitFor([&] { return reSignIns() == before + 1; }, 3000));
     }
 
 private slots:
@@ -184,6 +227,124 @@ private slots:
         QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("新增 70 条新闻"));
         QCOMPARE(label(*w, "connectionLabel")->text(), QStringLiteral("API: <span style='color: green;'>●</span>"));
         QVERIFY(dialogsSeen.isEmpty());
+    }
+
+    // A run of rejections: each one outside the 30 s bound signs in again by itself; one
+    // within it says when the next sign-in goes out and polls nothing until then; the news
+    // resume by themselves, and no dialog asks the user.
+    void aRunOfRejectionsSignsInAgainAtMostEvery30s()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QDateTime now = QDateTime::currentDateTime();
+        Clock::setSource([&now] { return now; });
+        QSignalSpy refused(w->findChild<ApiClient *>(), &ApiClient::authenticationFailed);
+        QTimer *polls = w->findChild<QTimer *>("refreshTimer");
+        for (int i = 0; i < 4; ++i)
+            server.scriptReply("GET", "/newsapi/news", rejection());
+        server.clearRequests();
+
+        // The first of the run starts the clock; its poll has ended all the same.
+        CHECKED(rejectedPoll(*w, refused));
+        QCOMPARE(label(*w, "statusLabel")->text(), QStringLiteral("认证失败"));
+        QVERIFY(polls->isActive());
+        QCOMPARE(reSignIns(), size_t(0));
+
+        // 12 s on: signed in again, and the poll after it is rejected once more at once.
+        now = now.addSecs(12);
+        const QDateTime firstSignIn = now;
+        CHECKED(rejectedPoll(*w, refused));
+        QVERIFY(waitFor([&] { return refused.count() == 3; }, 3000));
+        QCOMPARE(reSignIns(), size_t(1));
+        QVERIFY(polls->isActive());
+
+        // 8 s on, within the bound: no sign-in, the status says when, nothing polls.
+        now = now.addSecs(8);
+        CHECKED(rejectedPoll(*w, refused));
+        QTest::qWait(50);
+        QCOMPARE(reSignIns(), size_t(1));
+        const QDateTime due = firstSignIn.addSecs(30);
+        QCOMPARE(label(*w, "statusLabel")->text(),
+                 QStringLiteral("认证失败，将于 %1 自动重新登录").arg(due.toString("HH:mm:ss")));
+        QCOMPARE(label(*w, "connectionLabel")->text(), QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+        QVERIFY(!polls->isActive());
+        const size_t polled = server.requestsTo("/newsapi/news").size();
+        w->onRefreshTimer();
+        QTest::qWait(50);
+        QCOMPARE(server.requestsTo("/newsapi/news").size(), polled);
+
+        // At the bound it signs in again, and the news come back by themselves.
+        CHECKED(waitOutTheBound(*w, now, due));
+        QVERIFY(waitFor([&] { return label(*w, "statusLabel")->text() == QStringLiteral("没有新数据"); }, 3000));
+        QCOMPARE(label(*w, "connectionLabel")->text(), QStringLiteral("API: <span style='color: green;'>●</span>"));
+        QVERIFY(polls->isActive());
+        QCOMPARE(refused.count(), 4);
+        QVERIFY(dialogsSeen.isEmpty());
+
+        // A rejection a minute later, outside the bound, signs in again at once.
+        now = now.addSecs(60);
+        server.scriptReply("GET", "/newsapi/news", rejection());
+        CHECKED(rejectedPoll(*w, refused));
+        QVERIFY(waitFor([&] { return reSignIns() == 3; }, 3000));
+        QVERIFY(waitFor([&] { return polls->isActive(); }, 3000));
+        QVERIFY(dialogsSeen.isEmpty());
+    }
+
+    // A sign-in that cannot reach the service is no refusal: it is tried again at the bound,
+    // without the sign-in dialog.
+    void reSignInOutOfReachTriesAgainWithoutAsking()
+    {
+        auto w = signedInWindow();
+        QVERIFY(w);
+        QDateTime now = QDateTime::currentDateTime();
+        Clock::setSource([&now] { return now; });
+        QSignalSpy refused(w->findChild<ApiClient *>(), &ApiClient::authenticationFailed);
+        server.scriptReply("GET", "/newsapi/news", rejection());
+        server.scriptReply("GET", "/newsapi/news", rejection());
+        server.scriptReply("POST", "/auth/verify_apikey", {503, "{\"error\":\"服务器维护中\"}"});
+        server.clearRequests();
+        CHECKED(rejectedPoll(*w, refused));
+        now = now.addSecs(12);
+        const QDateTime firstSignIn = now;
+        CHECKED(rejectedPoll(*w, refused));
+        const QDateTime due = firstSignIn.addSecs(30);
+        const QString said = QStringLiteral("重新登录失败（服务器维护中），将于 %1 再试").arg(due.toString("HH:mm:ss"));
+        QVERIFY(waitFor([&] { return label(*w, "statusLabel")->text() == said; }, 3000));
+        QCOMPARE(reSignIns(), size_t(1));
+        QVERIFY(!w->findChild<QTimer *>("refreshTimer")->isActive());
+
+        CHECKED(waitOutTheBound(*w, now, due));
+        QVERIFY(waitFor([&] { return label(*w, "statusLabel")->text() == QStringLiteral("没有新数据"); }, 3000));
+        QVERIFY(w->findChild<QTimer *>("refreshTimer")->isActive());
+        QVERIFY(dialogsSeen.isEmpty());
+    }
+
+    // Signed in by the stored session token alone, signing in again can only validate that
+    // token; the service refusing it ends the attempt and asks the user, instead of leaving
+    // the window signing in for ever.
+    void refusedTokenValidationAsks()
+    {
+        ConfigManager *c = ConfigManager::instance();
+        c->setLoginMethod(0);
+        const std::string token = server.issueToken(server.demoUser().id);
+        c->setSessionToken(s(token));
+        c->sync();
+        VelarixApp w;
+        auto *client = w.findChild<ApiClient *>();
+        QVERIFY(waitFor([&] { return !client->sessionToken().isEmpty(); }, 3000));
+        w.findChild<QPushButton *>("refreshButton")->click();
+        QVERIFY(waitFor([&] { return newsTable(w)->rowCount() == 200; }, 3000));
+        QDateTime now = QDateTime::currentDateTime();
+        Clock::setSource([&now] { return now; });
+        // The validation at start rotated the token: the one in use is the one to withdraw.
+        server.revokeToken(client->sessionToken().toStdString());
+        server.clearRequests();
+
+        CHECKED(rejectTwice(w, now));
+        QVERIFY(waitFor([&] { return dialogsSeen.contains(QStringLiteral("EnhancedLoginDialog")); }, 3000));
+        QCOMPARE(server.requestsTo("/auth/session/validate").size(), size_t(1));
+        QCOMPARE(label(w, "statusLabel")->text(), QStringLiteral("认证失败，请重新登录"));
+        QVERIFY(!w.findChild<QTimer *>("refreshTimer")->isActive());
     }
 
     // When signing in again fails too, the sign-in dialog opens; until a sign-in works the

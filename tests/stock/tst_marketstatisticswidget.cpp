@@ -314,6 +314,8 @@ private slots:
         QTest::newRow("server error") << 500 << R"({"success": false, "error": "<b>维护中</b>"})" << "<b>维护中</b>";
         QTest::newRow("refused") << 200 << R"({"success": false, "error": "暂无数据"})" << "暂无数据";
         QTest::newRow("not json") << 200 << "<html>" << "解析市场统计数据失败";
+        // The ticks while it waits add nothing; its own time-out ends it.
+        QTest::newRow("no answer") << 0 << "" << "请求超时";
     }
     void aFailureMarksTheValuesStale()
     {
@@ -324,10 +326,16 @@ private slots:
         ScriptedReply failure;
         failure.status = status;
         failure.body = body.toStdString();
+        failure.noAnswer = status == 0;
         server.scriptReply("GET", kRoute, failure);
         showMarketTab();
+        page->client()->setRequestTimeout(500);
+        page->onRefreshTimerTimeout();
+        page->onRefreshTimerTimeout();
         page->onRefreshTimerTimeout();
         QVERIFY(settled());
+        page->client()->setRequestTimeout(StockApiClient::DefaultTimeoutMs);
+        QCOMPARE(requestCount(), 2);
 
         QVERIFY(staleLabel()->isVisible());
         QCOMPARE(staleLabel()->textFormat(), Qt::PlainText);

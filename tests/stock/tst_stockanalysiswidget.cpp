@@ -229,6 +229,59 @@ private slots:
         QCOMPARE(fakes->windows.sent.size(), size_t(0));
     }
 
+    // The stock changes again while the query of the one before still waits on a service that
+    // never answers: that query's time-out is said unless an answer has come since, and the
+    // next change says it too, so a trader flipping stocks faster than the time-out is told
+    // the service does not answer.
+    void timeOutOfAnEarlierCodeIsSaid_data()
+    {
+        QTest::addColumn<int>("laterDelayMs");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("the later query still out") << 1200 << true;
+        QTest::newRow("the later query answered first") << 0 << false;
+    }
+    void timeOutOfAnEarlierCodeIsSaid()
+    {
+        QFETCH(int, laterDelayMs);
+        QFETCH(bool, said);
+        makePage();
+        check(true);
+        fakes->showTdx("600519");
+        page->onStockCodeChanged();
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 600519 综合信息"); }));
+        ScriptedReply hang;
+        hang.noAnswer = true;
+        server.scriptReply("GET", kComprehensive, hang);
+        ScriptedReply later;
+        later.body = comprehensiveBody("000858", "五粮液");
+        later.delayMs = laterDelayMs;
+        server.scriptReply("GET", kComprehensive, later);
+        auto *client = page->findChild<StockApiClient *>();
+        QSignalSpy failures(client, &StockApiClient::queryError);
+        QString statusAtFailure;
+        connect(client, &StockApiClient::queryError, page.get(), [&] { statusAtFailure = status(*page); });
+        client->setRequestTimeout(500);
+        fakes->showTdx("300750");
+        page->onStockCodeChanged();
+        QVERIFY(testsupport::waitFor([&] { return server.requestsTo(kComprehensive).size() == 2; }));
+        client->setRequestTimeout(5000);
+        fakes->showTdx("000858");
+        page->onStockCodeChanged();
+
+        QVERIFY(failures.wait(3000));
+        QCOMPARE(failures.first().first().toString(), QStringLiteral("请求超时"));
+        QCOMPARE(statusAtFailure, said ? QStringLiteral("查询失败: 请求超时") : QStringLiteral("已更新 000858 综合信息"));
+        // The panels are not the failed stock's to empty.
+        QCOMPARE(shownName(*page), said ? QStringLiteral("贵州茅台 600519") : QStringLiteral("五粮液 000858"));
+        // Flipping on while no answer has come keeps saying it.
+        fakes->showTdx("601127");
+        page->onStockCodeChanged();
+        QCOMPARE(status(*page), QStringLiteral("检测到股票代码变化: 000858 -> 601127")
+                                    + (said ? QStringLiteral("（上次查询超时）") : QString()));
+        QVERIFY(testsupport::waitFor([&] { return status(*page) == QStringLiteral("已更新 601127 综合信息"); }, 3000));
+        QVERIFY(shownName(*page).endsWith(QStringLiteral("601127")));
+    }
+
     void answerIsTakenForTheCodeAsked_data()
     {
         QTest::addColumn<QString>("data");

@@ -272,17 +272,22 @@ void DevServer::answerScripted(httplib::Response &res)
     res.status = reply.status;
     for (const auto &header : reply.headers)
         res.set_header(header.first, header.second);
-    if (!reply.chunked) {
+    if (!reply.chunked && reply.trickleMs <= 0) {
         res.set_content(reply.body, reply.contentType.c_str());
         return;
     }
     auto body = std::make_shared<std::string>(reply.body);
-    res.set_chunked_content_provider(reply.contentType, [body, this](size_t offset, httplib::DataSink &sink) {
+    const size_t piece = reply.trickleMs > 0 ? 1 : 64 * 1024;
+    const int pause = reply.trickleMs;
+    res.set_chunked_content_provider(reply.contentType, [body, piece, pause, this](size_t offset, httplib::DataSink &sink) {
+        // A trickle ends early when the client has gone: its next write fails.
+        for (int waited = 0; offset > 0 && waited < pause && !m_stopping; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (offset >= body->size() || m_stopping) {
             sink.done();
             return true;
         }
-        return sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+        return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
     });
 }
 

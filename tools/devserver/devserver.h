@@ -50,6 +50,7 @@ struct ScriptedReply {
     bool noAnswer = false; // hold the connection open without answering until the server stops
     bool chunked = false;  // sent in pieces, without a Content-Length
     std::vector<std::pair<std::string, std::string>> headers{}; // extra reply headers
+    int trickleMs = 0;     // headers at once, then the body one byte at a time, this many ms apart
 };
 
 struct DevUser {
