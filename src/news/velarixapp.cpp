@@ -263,8 +263,8 @@ void VelarixApp::setupConnections()
             // Held back (early in the run, or right after another): the request it answered
             // has ended all the same, and says so; polling goes on.
             if (live && !sessionRejected && ui) {
-                reportFailure(QStringLiteral("认证失败"), QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
-                ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+                ui->progressBar->hide();
+                showAuthFailure(QStringLiteral("认证失败"));
             }
         });
         connect(apiClient, &ApiClient::authenticationRequired, this, &VelarixApp::onAuthenticationRequired);

@@ -222,6 +222,8 @@ private:
     QString reSignInTimeText() const;
     // Polling stays stopped until then; text says so.
     void holdReSignIn(const QString &text);
+    // A rejected session in the status line (red) and the connection label.
+    void showAuthFailure(const QString &status);
     void onReSignInDue();
     void resumeAfterSignIn();
     void showLoginMethodDialog();

@@ -170,12 +170,9 @@ QString VelarixApp::reSignInTimeText() const
 void VelarixApp::holdReSignIn(const QString &text)
 {
     const qint64 wait = reSignInWaitMs();
-    if (ui) {
+    if (ui)
         ui->progressBar->hide();
-        ui->statusLabel->setText(text);
-        ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
-        ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
-    }
+    showAuthFailure(text);
     reSignInTimer->start(int(wait));
 }
 
@@ -332,6 +329,15 @@ void VelarixApp::reportFailure(const QString &status, const QString &connection)
     ui->connectionLabel->setText(connection);
 }
 
+void VelarixApp::showAuthFailure(const QString &status)
+{
+    if (!ui)
+        return;
+    ui->statusLabel->setText(status);
+    ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
+    ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
+}
+
 void VelarixApp::onAuthenticationFailed(const QString &reason)
 {
     const qint64 now = Clock::currentMSecsSinceEpoch();
@@ -347,11 +353,7 @@ void VelarixApp::onAuthenticationFailed(const QString &reason)
     authFailureHandled = true;
     lastAuthFailureHandledMs = now;
     refreshTimer->stop();
-    if (ui) {
-        ui->statusLabel->setText(QStringLiteral("认证失败"));
-        ui->statusLabel->setStyleSheet(QStringLiteral("color: red;"));
-        ui->connectionLabel->setText(QStringLiteral("API: <span style='color: red;'>✕</span> 认证失败"));
-    }
+    showAuthFailure(QStringLiteral("认证失败"));
     showTrayMessage(QStringLiteral("认证失败"), reason, QSystemTrayIcon::Critical, 5000);
     recoverSession();
 }

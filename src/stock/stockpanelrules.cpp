@@ -4,9 +4,6 @@
 #include "net/jsonreader.h"
 #include "stock/stockrules.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLocale>
 #include <QStringList>
 
@@ -503,14 +500,13 @@ bool isBearishSignal(const QString &text)
 
 QString formatTrendSignals(const QString &json)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = jsonreader::read(json.toUtf8(), &error);
-    const QJsonArray signalList = doc.isArray() ? doc.array() : QJsonArray();
-    if (error.error != QJsonParseError::NoError || signalList.isEmpty())
+    const jsonreader::Document doc(json.toUtf8());
+    const jsonreader::Value signalList = doc.root();
+    if (!signalList.isArray() || signalList.size() == 0)
         return QStringLiteral("<span style='color: #ffd700; font-weight: bold; background-color: rgba(255, 215, 0, 0.1); "
                               "padding: 4px 8px; border-radius: 4px;'>--</span>");
     QStringList spans;
-    for (const QJsonValue &element : signalList) {
+    for (const jsonreader::Value element : signalList.elements()) {
         const QString text = stockjson::readText(element);
         if (text.isEmpty())
             continue;
